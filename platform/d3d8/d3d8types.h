@@ -83,6 +83,16 @@ enum D3DRESOURCETYPE : DWORD {
     D3DRTYPE_FORCE_DWORD = 0x7FFFFFFF
 };
 
+// A box of texels: left, top and front inclusive; right, bottom and back exclusive.
+struct D3DBOX {
+    UINT Left;
+    UINT Top;
+    UINT Right;
+    UINT Bottom;
+    UINT Front;
+    UINT Back;
+};
+
 constexpr unsigned _FACD3D = 0x876;
 constexpr HRESULT MAKE_D3DHRESULT(unsigned code) { return MAKE_HRESULT(1, _FACD3D, code); }
 
