@@ -18,4 +18,11 @@ struct OSVERSIONINFOA {
 static_assert(sizeof(OSVERSIONINFOA) == 148);
 using LPOSVERSIONINFOA = OSVERSIONINFOA*;
 
+// Fails (FALSE) for a null record or one whose size field is not sizeof(OSVERSIONINFOA).
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
+
+// --- Test API -------------------------------------------------------------------------------
+// Makes GetVersionExA answer with this record (its size field is ignored); null makes it fail.
+void ZolkPlatformSubstituteVersion(const OSVERSIONINFOA* record);
+// Back to the stand-in's own record.
+void ZolkPlatformRestoreVersion();

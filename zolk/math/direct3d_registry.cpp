@@ -1,0 +1,45 @@
+#include "zolk/math/direct3d_registry.h"
+
+#include "platform/registry/registry.h"
+
+namespace zolk {
+
+namespace {
+
+// Closes the key on every path.
+class OpenRegistryKey {
+public:
+    OpenRegistryKey(HKEY parent, LPCSTR subKey)
+    {
+        if (RegOpenKeyA(parent, subKey, &key_) != ERROR_SUCCESS)
+            key_ = nullptr;
+    }
+    ~OpenRegistryKey()
+    {
+        if (key_ != nullptr)
+            RegCloseKey(key_);
+    }
+    OpenRegistryKey(const OpenRegistryKey&) = delete;
+    OpenRegistryKey& operator=(const OpenRegistryKey&) = delete;
+
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+int ReadDirect3DDword(DWORD expectedType, LPCSTR valueName, void* buffer, DWORD bufferSize)
+{
+    const OpenRegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Direct3D");
+    if (key.get() == nullptr)
+        return 0;
+    DWORD type = REG_NONE;
+    DWORD size = bufferSize;
+    if (RegQueryValueExA(key.get(), valueName, nullptr, &type, static_cast<LPBYTE>(buffer), &size) != ERROR_SUCCESS)
+        return 0;
+    return type == expectedType ? 1 : 0;
+}
+
+}  // namespace zolk
