@@ -93,6 +93,16 @@ struct D3DBOX {
     UINT Back;
 };
 
+// The rectangle of the render target that drawing maps to, and its depth range.
+struct D3DVIEWPORT8 {
+    DWORD X;
+    DWORD Y;
+    DWORD Width;
+    DWORD Height;
+    float MinZ;
+    float MaxZ;
+};
+
 constexpr unsigned _FACD3D = 0x876;
 constexpr HRESULT MAKE_D3DHRESULT(unsigned code) { return MAKE_HRESULT(1, _FACD3D, code); }
 
