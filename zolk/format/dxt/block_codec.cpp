@@ -1,0 +1,277 @@
+#include "zolk/format/dxt/block_codec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "zolk/core/memory.h"
+#include "zolk/format/dxt/dxt_math.h"
+
+namespace zolk {
+
+namespace {
+
+constexpr UINT kTexelsPerBlock = 16;
+
+// 0 for an image one texel across, 1 for two, else 3: the texel a replicated block repeats.
+UINT ReplicationMask(UINT imageSize) { return imageSize == 1 ? 0 : imageSize == 2 ? 1 : 3; }
+
+TexelBox AlignToBlocks(const TexelBox& box)
+{
+    return {box.left & ~3u, box.top & ~3u, (box.right + 3) & ~3u, (box.bottom + 3) & ~3u, box.front, box.back};
+}
+
+bool RegionIsWellFormed(const BlitEndpoint& endpoint)
+{
+    const TexelBox& r = endpoint.region;
+    constexpr UINT kLargestEdge = std::numeric_limits<UINT>::max() - 3;  // room to round up to a block
+    if (r.left > r.right || r.top > r.bottom || r.front > r.back || r.right > kLargestEdge || r.bottom > kLargestEdge)
+        return false;
+    // An extent, when given, bounds what may be addressed.
+    const TexelBox& e = endpoint.extent;
+    return (e.right == 0 || r.right <= e.right) && (e.bottom == 0 || r.bottom <= e.bottom);
+}
+
+bool IsBlockAligned(const TexelBox& box) { return ((box.left | box.top | box.right | box.bottom) & 3) == 0; }
+
+}  // namespace
+
+PixelCodec* CreateBlockCodec(const BlitEndpoint& endpoint)
+{
+    const dxt::BlockFormat* blockFormat = dxt::FindBlockFormat(endpoint.format);
+    if (!blockFormat || !RegionIsWellFormed(endpoint))
+        return nullptr;
+    return NewObject<BlockCodec>(endpoint, *blockFormat);
+}
+
+BlockCodec::BlockCodec(const BlitEndpoint& endpoint, const dxt::BlockFormat& blockFormat)
+    : PixelCodec(endpoint, 0, RangeUnsigned),
+      m_block(blockFormat),
+      m_replicate(endpoint.extent.right == 1 || endpoint.extent.right == 2 || endpoint.extent.bottom == 1 ||
+                  endpoint.extent.bottom == 2),
+      m_xMask(ReplicationMask(endpoint.extent.right)),
+      m_yMask(ReplicationMask(endpoint.extent.bottom)),
+      m_aligned(AlignToBlocks(region)),
+      m_blocksPerRow((m_aligned.right - m_aligned.left) / 4),
+      m_blockRows((m_aligned.bottom - m_aligned.top) / 4)
+{
+}
+
+BlockCodec::~BlockCodec() = default;
+
+BYTE* BlockCodec::BlockAddress(UINT blockRow, UINT blockColumn, UINT slice) const
+{
+    return pixels + static_cast<ptrdiff_t>(rowPitch) * blockRow +
+           static_cast<ptrdiff_t>(m_aligned.left / 4 + blockColumn) * m_block.blockBytes +
+           static_cast<ptrdiff_t>(slicePitch) * slice;
+}
+
+void BlockCodec::DecodeBlockRow(UINT blockRow, UINT slice, ZolkColor* texels) const
+{
+    const BYTE* block = BlockAddress(blockRow, 0, slice);
+    for (UINT k = 0; k < m_blocksPerRow; ++k, block += m_block.blockBytes)
+        m_block.decode(block, texels + k * kTexelsPerBlock);
+}
+
+// A block row is laid out block after block, 16 texels each. These copy `count` texels of texel
+// row `rowInBlock`, starting at column `column`, between a block row and a plain row, in runs
+// that stay inside one block.
+template <class Copy>
+static void ForEachRunInBlockRow(UINT column, UINT rowInBlock, UINT count, Copy copy)
+{
+    for (UINT x = 0; x < count;) {
+        const UINT c = column + x;
+        const UINT run = std::min(4 - (c & 3), count - x);
+        copy((c >> 2) * kTexelsPerBlock + rowInBlock * 4 + (c & 3), x, run * sizeof(ZolkColor));
+        x += run;
+    }
+}
+
+static void CopyFromBlockRow(const ZolkColor* blocks, ZolkColor* row, UINT column, UINT rowInBlock, UINT count)
+{
+    ForEachRunInBlockRow(column, rowInBlock, count,
+        [&](UINT texel, UINT x, size_t bytes) { std::memcpy(row + x, blocks + texel, bytes); });
+}
+
+static void CopyToBlockRow(const ZolkColor* row, ZolkColor* blocks, UINT column, UINT rowInBlock, UINT count)
+{
+    ForEachRunInBlockRow(column, rowInBlock, count,
+        [&](UINT texel, UINT x, size_t bytes) { std::memcpy(blocks + texel, row + x, bytes); });
+}
+
+HRESULT BlockCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
+{
+    if (y >= height || z >= depth)
+        return E_INVALIDARG;
+    if (width == 0)
+        return S_OK;
+    if (!m_decodeCache) {
+        m_decodeCache = NewArray<ZolkColor>(static_cast<size_t>(m_blocksPerRow) * kTexelsPerBlock);
+        if (!m_decodeCache)
+            return E_OUTOFMEMORY;
+    }
+    const UINT row = region.top + y;
+    const UINT slice = region.front + z;
+    if (!m_cacheValid || m_cachedBlockRow != row / 4 || m_cachedSlice != slice) {
+        DecodeBlockRow(row / 4, slice, m_decodeCache.get());
+        m_cacheValid = true;
+        m_cachedBlockRow = row / 4;
+        m_cachedSlice = slice;
+    }
+    CopyFromBlockRow(m_decodeCache.get(), out, region.left - m_aligned.left, row & 3, width);
+    KeyOutRow(out, width);
+    return S_OK;
+}
+
+void BlockCodec::KeyOutRow(ZolkColor* row, UINT count) const
+{
+    if (colorKey == 0)
+        return;
+    // Compare at the format's own precision, so that interpolated colours that round to the key
+    // are keyed as well as the endpoints.
+    const float alphaScale = static_cast<float>(m_block.alphaScale);
+    const float alphaInverse = m_block.alphaScale == 15 ? dxt::kInv15 : dxt::kInv255;
+    const ZolkColor key = keyColor;
+    for (UINT x = 0; x < count; ++x) {
+        ZolkColor& t = row[x];
+        const float r = static_cast<float>(dxt::Quantize(t.r, 31.0f)) * dxt::kInv31;
+        const float g = static_cast<float>(dxt::Quantize(t.g, 63.0f)) * dxt::kInv63;
+        const float b = static_cast<float>(dxt::Quantize(t.b, 31.0f)) * dxt::kInv31;
+        const float a = static_cast<float>(dxt::Quantize(t.a, alphaScale)) * alphaInverse;
+        if (r == key.r && g == key.g && b == key.b && a == key.a)
+            t = {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
+
+void BlockCodec::QuantizeColorKey()
+{
+    const float alphaScale = static_cast<float>(m_block.alphaScale);
+    const float alphaInverse = m_block.alphaScale == 15 ? dxt::kInv15 : dxt::kInv255;
+    const ZolkColor k = keyColor;
+    keyColor = {static_cast<float>(dxt::Quantize(k.r, 31.0f)) * dxt::kInv31,
+        static_cast<float>(dxt::Quantize(k.g, 63.0f)) * dxt::kInv63,
+        static_cast<float>(dxt::Quantize(k.b, 31.0f)) * dxt::kInv31,
+        static_cast<float>(dxt::Quantize(k.a, alphaScale)) * alphaInverse};
+}
+
+std::uint32_t BlockCodec::RowBits(UINT row) const
+{
+    if (!m_replicate)
+        return 1u << row;
+    std::uint32_t bits = 0;
+    for (UINT j = 0; j < 4; ++j)
+        if ((j & m_yMask) == row)
+            bits |= 1u << j;
+    return bits;
+}
+
+std::uint32_t BlockCodec::ReadBackOutsideRegion(UINT blockTop, UINT slice, ZolkColor* texels) const
+{
+    // Rows of this block row that belong to the destination but not to the region. When the image
+    // is one or two texels high, the rows below it are replicas and need no reading.
+    const UINT rowsToKeep = m_yMask == 3 ? 4 : m_yMask + 1;
+    std::uint32_t rowsOutside = 0;
+    for (UINT j = 0; j < rowsToKeep; ++j) {
+        const UINT row = blockTop + j;
+        if (row < region.top || row >= region.bottom)
+            rowsOutside |= RowBits(j);
+    }
+    if (rowsOutside != 0) {
+        DecodeBlockRow(blockTop / 4, slice, texels);
+        return rowsOutside;
+    }
+
+    // Only the first and last block can hold texels left or right of the region.
+    const UINT last = m_blocksPerRow - 1;
+    if (m_aligned.left < region.left)
+        m_block.decode(BlockAddress(blockTop / 4, 0, slice), texels);
+    if (region.right < m_aligned.right && (last != 0 || m_aligned.left == region.left))
+        m_block.decode(BlockAddress(blockTop / 4, last, slice), texels + last * kTexelsPerBlock);
+    return 0;
+}
+
+void BlockCodec::WriteBlockRow(UINT blockTop, UINT slice, ZolkColor* texels)
+{
+    BYTE* block = BlockAddress(blockTop / 4, 0, slice);
+    for (UINT k = 0; k < m_blocksPerRow; ++k, block += m_block.blockBytes) {
+        ZolkColor* t = texels + k * kTexelsPerBlock;
+        // An image of one or two texels repeats them over the whole block.
+        if (m_replicate) {
+            for (UINT j = 0; j < 4; ++j)
+                for (UINT i = 0; i < 4; ++i)
+                    t[j * 4 + i] = t[(j & m_yMask) * 4 + (i & m_xMask)];
+        }
+        m_block.encode(t, block);
+    }
+}
+
+HRESULT BlockCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
+{
+    if (y >= height || z >= depth)
+        return E_INVALIDARG;
+    if (width == 0)
+        return S_OK;
+    const size_t entryCount = static_cast<size_t>(m_blockRows) * depth;
+    if (!m_encodeTable) {
+        m_encodeTable = NewArray<EncodeEntry>(entryCount);
+        if (!m_encodeTable)
+            return E_OUTOFMEMORY;
+    }
+
+    const UINT row = region.top + y;
+    const UINT slice = region.front + z;
+    const UINT blockTop = row & ~3u;
+    const size_t index = static_cast<size_t>(z) * m_blockRows + (blockTop - m_aligned.top) / 4;
+    EncodeEntry& entry = m_encodeTable[index];
+    if (!entry.texels) {
+        entry.texels = NewArray<ZolkColor>(static_cast<size_t>(m_blocksPerRow) * kTexelsPerBlock);
+        if (!entry.texels)
+            return E_OUTOFMEMORY;
+        entry.placedRows = 0;
+        ++m_liveBuffers;
+    }
+    if (entry.placedRows == 0)
+        entry.placedRows = ReadBackOutsideRegion(blockTop, slice, entry.texels.get());
+
+    const ZolkColor* source = ConvertForEncoding(in, width);
+    CopyToBlockRow(source, entry.texels.get(), region.left - m_aligned.left, row & 3, width);
+    entry.placedRows |= RowBits(row & 3);
+    if (entry.placedRows != 15)
+        return S_OK;
+
+    WriteBlockRow(blockTop, slice, entry.texels.get());
+    // Hand the buffer to the next block row rather than freeing and allocating again.
+    if (index + 1 < entryCount && !m_encodeTable[index + 1].texels && m_encodeTable[index + 1].placedRows == 0) {
+        m_encodeTable[index + 1].texels = std::move(entry.texels);
+    } else {
+        entry.texels.reset();
+        --m_liveBuffers;
+    }
+    entry.placedRows = 0;
+    return S_OK;
+}
+
+HRESULT CopyBlocks(const PixelCodec& source, const PixelCodec& destination)
+{
+    const dxt::BlockFormat* blockFormat = dxt::FindBlockFormat(destination.format);
+    if (!blockFormat || source.format != destination.format)
+        return E_FAIL;
+    if (!IsBlockAligned(source.region) || !IsBlockAligned(destination.region))
+        return E_FAIL;
+    if (source.width != destination.width || source.height != destination.height || source.depth != destination.depth)
+        return E_FAIL;
+
+    const size_t rowBytes = static_cast<size_t>(destination.width / 4) * blockFormat->blockBytes;
+    const auto address = [&](const PixelCodec& codec, UINT blockRow, UINT z) {
+        const TexelBox& r = codec.region;
+        return codec.pixels + static_cast<ptrdiff_t>(codec.rowPitch) * (r.top / 4 + blockRow) +
+               static_cast<ptrdiff_t>(r.left / 4) * blockFormat->blockBytes +
+               static_cast<ptrdiff_t>(codec.slicePitch) * (r.front + z);
+    };
+    for (UINT z = 0; z < destination.depth; ++z)
+        for (UINT r = 0; r * 4 < destination.height; ++r)
+            std::memmove(address(destination, r, z), address(source, r, z), rowBytes);
+    return S_OK;
+}
+
+}  // namespace zolk
