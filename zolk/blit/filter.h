@@ -1,0 +1,29 @@
+// The filter argument of every entry point that resamples: one code in the low 16 bits, optionally
+// combined with the flags above it.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#define ZOLK_FILTER_NONE 1u
+#define ZOLK_FILTER_POINT 2u
+#define ZOLK_FILTER_LINEAR 3u
+#define ZOLK_FILTER_TRIANGLE 4u
+#define ZOLK_FILTER_BOX 5u
+
+#define ZOLK_FILTER_MIRROR_U 0x10000u
+#define ZOLK_FILTER_MIRROR_V 0x20000u
+#define ZOLK_FILTER_MIRROR_W 0x40000u
+#define ZOLK_FILTER_DITHER 0x80000u
+
+namespace zolk {
+
+constexpr DWORD FilterCode(DWORD filter) { return filter & 0xFFFFu; }
+
+// A filter the blit engine accepts: a known code, and no bit set above the known flags.
+constexpr bool IsValidFilter(DWORD filter)
+{
+    const DWORD code = FilterCode(filter);
+    return code >= ZOLK_FILTER_NONE && code <= ZOLK_FILTER_BOX && (filter & 0xFFF00000u) == 0;
+}
+
+}  // namespace zolk
