@@ -203,7 +203,10 @@ void EncodeInterpolatedAlpha(const ZolkColor* texels, std::uint8_t* block)
         const float v = input[i] + error[i];
         const float t = (v - p0) * scale;
         int code;
-        if (t <= 0.0f)
+        if (scale == 0.0f && !eightValues)
+            // One interior value: without a direction, 0 and 1 must still reach codes 6 and 7.
+            code = v <= p0 * 0.5f ? 6 : v >= (p1 + 1.0f) * 0.5f ? 7 : 0;
+        else if (t <= 0.0f)
             code = (!eightValues && v <= p0 * 0.5f) ? 6 : 0;
         else if (t >= stepsF)
             code = (!eightValues && v >= (p1 + 1.0f) * 0.5f) ? 7 : 1;
