@@ -1,0 +1,210 @@
+#include "platform/d3d8/raster/output_merger.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+namespace zolk::platform::raster {
+namespace {
+
+template <DWORD Func>
+constexpr bool Passes(DWORD a, DWORD b)
+{
+    if constexpr (Func == D3DCMP_NEVER) return false;
+    else if constexpr (Func == D3DCMP_LESS) return a < b;
+    else if constexpr (Func == D3DCMP_EQUAL) return a == b;
+    else if constexpr (Func == D3DCMP_LESSEQUAL) return a <= b;
+    else if constexpr (Func == D3DCMP_GREATER) return a > b;
+    else if constexpr (Func == D3DCMP_NOTEQUAL) return a != b;
+    else if constexpr (Func == D3DCMP_GREATEREQUAL) return a >= b;
+    else return true;
+}
+
+template <DWORD Func>
+void CompareWithReference(const DWORD* values, DWORD reference, int count, BYTE* mask)
+{
+    for (int i = 0; i < count; ++i)
+        mask[i] &= BYTE(Passes<Func>(values[i], reference));
+}
+
+template <DWORD Func>
+void CompareWithStored(const DWORD* values, const DWORD* stored, int count, BYTE* mask)
+{
+    for (int i = 0; i < count; ++i)
+        mask[i] &= BYTE(Passes<Func>(values[i], stored[i]));
+}
+
+struct CompareRow {
+    DWORD func;
+    CompareColumn withReference;
+    CompareColumns withStored;
+};
+
+template <DWORD Func>
+constexpr CompareRow Row()
+{
+    return {Func, CompareWithReference<Func>, CompareWithStored<Func>};
+}
+
+constexpr CompareRow kCompares[] = {
+    Row<D3DCMP_NEVER>(),   Row<D3DCMP_LESS>(),     Row<D3DCMP_EQUAL>(),        Row<D3DCMP_LESSEQUAL>(),
+    Row<D3DCMP_GREATER>(), Row<D3DCMP_NOTEQUAL>(), Row<D3DCMP_GREATEREQUAL>(), Row<D3DCMP_ALWAYS>(),
+};
+
+const CompareRow& FindCompare(DWORD func)
+{
+    for (const CompareRow& row : kCompares)
+        if (row.func == func)
+            return row;
+    return kCompares[7];  // unknown functions pass everything
+}
+
+constexpr DWORD MulDiv255(DWORD a, DWORD b)
+{
+    const DWORD t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// The factor's four channels (a, r, g, b as bytes in ARGB order) for one pixel.
+DWORD Factor(DWORD blend, DWORD src, DWORD dst)
+{
+    const DWORD sa = src >> 24, da = dst >> 24;
+    switch (blend) {
+    case D3DBLEND_ZERO: return 0;
+    case D3DBLEND_ONE: return 0xFFFFFFFF;
+    case D3DBLEND_SRCCOLOR: return src;
+    case D3DBLEND_INVSRCCOLOR: return ~src;
+    case D3DBLEND_SRCALPHA: return sa * 0x01010101u;
+    case D3DBLEND_INVSRCALPHA: return (255 - sa) * 0x01010101u;
+    case D3DBLEND_DESTALPHA: return da * 0x01010101u;
+    case D3DBLEND_INVDESTALPHA: return (255 - da) * 0x01010101u;
+    case D3DBLEND_DESTCOLOR: return dst;
+    case D3DBLEND_INVDESTCOLOR: return ~dst;
+    case D3DBLEND_SRCALPHASAT: {
+        const DWORD f = std::min(sa, 255 - da);
+        return 0xFF000000u | (f * 0x00010101u);
+    }
+    default: return 0xFFFFFFFF;
+    }
+}
+
+int ApplyOp(DWORD op, int s, int d)
+{
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return std::max(0, s - d);
+    case D3DBLENDOP_REVSUBTRACT: return std::max(0, d - s);
+    case D3DBLENDOP_MIN: return std::min(s, d);
+    case D3DBLENDOP_MAX: return std::max(s, d);
+    default: return std::min(255, s + d);
+    }
+}
+
+// The common transparency blend: source * alpha + destination * (1 - alpha), on four pixels at a time.
+void BlendSourceAlpha(const DWORD* source, DWORD* destination, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all255 = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(128);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
+        __m128i result = zero;
+        for (int half = 0; half < 2; ++half) {
+            const __m128i s16 = half ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
+            const __m128i d16 = half ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
+            // Alpha (word 3 of each pixel) spread over the pixel's four words.
+            __m128i a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+            a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i inverse = _mm_sub_epi16(all255, a);
+            // Each product fits 16 bits unsigned; the sum of both is at most 255 * 255.
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, inverse));
+            t = _mm_add_epi16(t, round);
+            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            result = half ? _mm_packus_epi16(result, t) : t;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), result);
+    }
+    for (; i < count; ++i) {
+        const DWORD s = source[i], d = destination[i], a = s >> 24;
+        DWORD out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const DWORD t = ((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 128;
+            out |= ((t + (t >> 8)) >> 8) << shift;
+        }
+        destination[i] = out;
+    }
+}
+
+void Replace(const DWORD* source, DWORD* destination, int count) { std::copy_n(source, count, destination); }
+
+DWORD ExpandWriteMask(DWORD enable)
+{
+    return ((enable & D3DCOLORWRITEENABLE_RED) ? 0x00FF0000u : 0) |
+           ((enable & D3DCOLORWRITEENABLE_GREEN) ? 0x0000FF00u : 0) |
+           ((enable & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0) |
+           ((enable & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0);
+}
+
+}  // namespace
+
+CompareColumn FindCompareWithReference(DWORD func) { return FindCompare(func).withReference; }
+CompareColumns FindCompareColumns(DWORD func) { return FindCompare(func).withStored; }
+
+Blender::Blender(const RasterState& state)
+    : source_(state.srcBlend), destination_(state.destBlend), op_(state.blendOp),
+      writeMask_(ExpandWriteMask(state.colorWriteEnable)), enabled_(state.alphaBlendEnable != FALSE)
+{
+    // The "both" factors set the source and destination factors together.
+    if (source_ == D3DBLEND_BOTHSRCALPHA) {
+        source_ = D3DBLEND_SRCALPHA;
+        destination_ = D3DBLEND_INVSRCALPHA;
+    } else if (source_ == D3DBLEND_BOTHINVSRCALPHA) {
+        source_ = D3DBLEND_INVSRCALPHA;
+        destination_ = D3DBLEND_SRCALPHA;
+    }
+    if (!enabled_ || (source_ == D3DBLEND_ONE && destination_ == D3DBLEND_ZERO && op_ == D3DBLENDOP_ADD))
+        column_ = Replace;
+    else if (source_ == D3DBLEND_SRCALPHA && destination_ == D3DBLEND_INVSRCALPHA && op_ == D3DBLENDOP_ADD)
+        column_ = BlendSourceAlpha;
+    readsDestination_ = column_ != Replace || writeMask_ != 0xFFFFFFFFu;
+}
+
+void Blender::Generic(const DWORD* source, DWORD* destination, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        const DWORD s = source[i], d = destination[i];
+        const DWORD sf = Factor(source_, s, d), df = Factor(destination_, s, d);
+        DWORD out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int sv = int(MulDiv255((s >> shift) & 0xFF, (sf >> shift) & 0xFF));
+            const int dv = int(MulDiv255((d >> shift) & 0xFF, (df >> shift) & 0xFF));
+            out |= DWORD(ApplyOp(op_, sv, dv)) << shift;
+        }
+        destination[i] = out;
+    }
+}
+
+void Blender::Blend(const DWORD* source, DWORD* destination, int count) const
+{
+    if (writeMask_ == 0xFFFFFFFFu) {
+        if (column_)
+            column_(source, destination, count);
+        else
+            Generic(source, destination, count);
+        return;
+    }
+    DWORD blended[256];
+    for (int start = 0; start < count; start += 256) {
+        const int n = std::min(256, count - start);
+        std::copy_n(destination + start, n, blended);
+        if (column_)
+            column_(source + start, blended, n);
+        else
+            Generic(source + start, blended, n);
+        for (int i = 0; i < n; ++i)
+            destination[start + i] = (blended[i] & writeMask_) | (destination[start + i] & ~writeMask_);
+    }
+}
+
+}  // namespace zolk::platform::raster

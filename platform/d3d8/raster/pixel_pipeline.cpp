@@ -1,0 +1,191 @@
+#include "platform/d3d8/raster/pixel_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zolk::platform::raster {
+namespace {
+
+DWORD PackColor(float a, float r, float g, float b)
+{
+    const auto byte = [](float v) { return DWORD(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+// Texels per pixel along the larger screen axis at the first vertex: the triangle's level of detail.
+float TexelsPerPixel(const Gradients& g, UINT stage, const TextureLevelView& level)
+{
+    const Plane& pu = g.attributes[kColorAttributes + 2 * stage];
+    const Plane& pv = g.attributes[kColorAttributes + 2 * stage + 1];
+    const float rhw = g.rhw.at;
+    if (!(rhw > 0.0f))
+        return 1.0f;
+    const float u = pu.at / rhw, v = pv.at / rhw;
+    // d(q * rhw) = rhw dq + q drhw, so dq = (d(q * rhw) - q drhw) / rhw.
+    const float dudx = (pu.dx - u * g.rhw.dx) / rhw * float(level.width);
+    const float dvdx = (pv.dx - v * g.rhw.dx) / rhw * float(level.height);
+    const float dudy = (pu.dy - u * g.rhw.dy) / rhw * float(level.width);
+    const float dvdy = (pv.dy - v * g.rhw.dy) / rhw * float(level.height);
+    return std::sqrt(std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy));
+}
+
+}  // namespace
+
+PixelPipeline::PixelPipeline(const RenderTargets& targets, const RasterState& state, const ColorTargetFormat& color,
+                             const DepthFormat* depth)
+    : targets_(targets), state_(state), color_(color), depth_(depth), stages_(state), blender_(state)
+{
+    if (state.alphaTestEnable) {
+        alphaTest_ = FindCompareWithReference(state.alphaFunc);
+        alphaReference_ = state.alphaRef & 0xFF;
+    }
+    if (depth_ && state.zEnable != D3DZB_FALSE) {
+        depthTest_ = FindCompareColumns(state.zFunc);
+        depthWrite_ = state.zWriteEnable != FALSE;
+    }
+    for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
+        const TextureView* texture = state.stages[s].texture;
+        samples_[s] = texture && stages_.UsesTexture(s) && texture->levelCount > 0;
+    }
+}
+
+void PixelPipeline::BeginTriangle(const Gradients& g)
+{
+    for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
+        triangleSamples_[s] = false;
+        if (!samples_[s])
+            continue;
+        const StageState& stage = state_.stages[s];
+        const TextureView& texture = *stage.texture;
+        // Magnification or minification, and the mip level, are chosen once per triangle.
+        const float rho = TexelsPerPixel(g, s, texture.levels[0]);
+        const bool minifying = rho > 1.0f;
+        UINT level = 0;
+        if (minifying && stage.mipFilter != D3DTEXF_NONE && texture.levelCount > 1) {
+            const float lod = std::log2(rho);
+            level = UINT(std::min<float>(std::floor(lod + 0.5f), float(texture.levelCount - 1)));
+        }
+        const DWORD filter = minifying ? stage.minFilter : stage.magFilter;
+        triangleSamples_[s] = PrepareSampler(stage, texture, level, filter, samplers_[s]);
+    }
+}
+
+void PixelPipeline::ShadeSpan(int y, int x, int count, const Gradients& g)
+{
+    for (int start = 0; start < count; start += kSpanChunk)
+        ShadeChunk(y, x + start, std::min(kSpanChunk, count - start), g);
+}
+
+void PixelPipeline::ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const
+{
+    for (int i = 0; i < count; ++i) {
+        DWORD p = 0;
+        std::memcpy(&p, row + size_t(x + i) * depth_->bytesPerPixel, depth_->bytesPerPixel);
+        depth[i] = (p >> depth_->depthShift) & depth_->depthMax;
+    }
+}
+
+void PixelPipeline::WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const
+{
+    const DWORD depthBits = depth_->depthMax << depth_->depthShift;
+    for (int i = 0; i < count; ++i) {
+        if (!mask[i])
+            continue;
+        BYTE* at = row + size_t(x + i) * depth_->bytesPerPixel;
+        DWORD p = 0;
+        std::memcpy(&p, at, depth_->bytesPerPixel);
+        p = (p & ~depthBits) | (depth[i] << depth_->depthShift);
+        std::memcpy(at, &p, depth_->bytesPerPixel);
+    }
+}
+
+void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
+{
+    BYTE mask[kSpanChunk];
+    std::fill_n(mask, count, BYTE(1));
+    const float fy = float(y);
+    const float fx = float(x);
+
+    BYTE* depthRow = nullptr;
+    DWORD depthValues[kSpanChunk];
+    if (depthTest_) {
+        depthRow = targets_.depth.bits + std::ptrdiff_t(y) * targets_.depth.pitch;
+        const float z0 = g.z.Eval(fx, fy, g.originX, g.originY);
+        for (int i = 0; i < count; ++i)
+            depthValues[i] = QuantizeDepth(*depth_, z0 + g.z.dx * float(i));
+        DWORD stored[kSpanChunk];
+        ReadDepth(depthRow, x, count, stored);
+        depthTest_(depthValues, stored, count, mask);
+        if (std::find(mask, mask + count, BYTE(1)) == mask + count)
+            return;
+    }
+
+    // 1 / rhw per pixel recovers perspective-correct values from the planes of value * rhw.
+    float w[kSpanChunk];
+    const float rhw0 = g.rhw.Eval(fx, fy, g.originX, g.originY);
+    if (g.perspective) {
+        for (int i = 0; i < count; ++i)
+            w[i] = 1.0f / (rhw0 + g.rhw.dx * float(i));
+    } else {
+        std::fill_n(w, count, 1.0f / rhw0);
+    }
+    const auto interpolate = [&](const Plane& p, float* out) {
+        const float at = p.Eval(fx, fy, g.originX, g.originY);
+        for (int i = 0; i < count; ++i)
+            out[i] = (at + p.dx * float(i)) * w[i];
+    };
+
+    DWORD diffuse[kSpanChunk];
+    if (g.constantColor) {
+        std::fill_n(diffuse, count, g.color);
+    } else {
+        float channel[4][kSpanChunk];
+        for (int c = 0; c < 4; ++c)
+            interpolate(g.attributes[c], channel[c]);
+        for (int i = 0; i < count; ++i)
+            diffuse[i] = PackColor(channel[0][i], channel[1][i], channel[2][i], channel[3][i]);
+    }
+
+    StageInputs inputs{diffuse, {}, state_.textureFactor};
+    DWORD texels[kMaxTextureStages][kSpanChunk];
+    for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
+        if (!triangleSamples_[s])
+            continue;
+        float u[kSpanChunk], v[kSpanChunk];
+        interpolate(g.attributes[kColorAttributes + 2 * s], u);
+        interpolate(g.attributes[kColorAttributes + 2 * s + 1], v);
+        samplers_[s].sample(samplers_[s], u, v, count, texels[s]);
+        inputs.textures[s] = texels[s];
+    }
+
+    DWORD color[kSpanChunk];
+    stages_.Combine(inputs, count, color);
+
+    if (alphaTest_) {
+        DWORD alpha[kSpanChunk];
+        for (int i = 0; i < count; ++i)
+            alpha[i] = color[i] >> 24;
+        alphaTest_(alpha, alphaReference_, count, mask);
+    }
+    if (depthWrite_)
+        WriteDepth(depthRow, x, count, depthValues, mask);
+
+    BYTE* colorRow = targets_.color.bits + std::ptrdiff_t(y) * targets_.color.pitch;
+    DWORD target[kSpanChunk];
+    const bool allPass = std::find(mask, mask + count, BYTE(0)) == mask + count;
+    if (blender_.ReadsDestination() || !allPass)
+        color_.read(colorRow, UINT(x), UINT(count), target);
+    if (allPass) {
+        blender_.Blend(color, target, count);
+    } else {
+        DWORD blended[kSpanChunk];
+        std::copy_n(target, count, blended);
+        blender_.Blend(color, blended, count);
+        for (int i = 0; i < count; ++i)
+            target[i] = mask[i] ? blended[i] : target[i];
+    }
+    color_.write(colorRow, UINT(x), UINT(count), target);
+}
+
+}  // namespace zolk::platform::raster

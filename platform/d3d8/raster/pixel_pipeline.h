@@ -1,0 +1,46 @@
+// Shades the spans of one draw: interpolation, depth test, texture sampling, texture stages,
+// alpha test, depth write, blending and the write to the render target, a chunk of pixels at a
+// time with every per-draw choice made in the constructor.
+#pragma once
+
+#include "platform/d3d8/raster/output_merger.h"
+#include "platform/d3d8/raster/sampler.h"
+#include "platform/d3d8/raster/target_formats.h"
+#include "platform/d3d8/raster/texture_stages.h"
+#include "platform/d3d8/raster/triangle_setup.h"
+
+namespace zolk::platform::raster {
+
+class PixelPipeline final : public SpanShader {
+public:
+    PixelPipeline(const RenderTargets& targets, const RasterState& state, const ColorTargetFormat& color,
+                  const DepthFormat* depth);
+
+    UINT StageCount() const { return stages_.ActiveStages(); }
+
+    void BeginTriangle(const Gradients& gradients) override;
+    void ShadeSpan(int y, int x, int count, const Gradients& gradients) override;
+
+private:
+    void ShadeChunk(int y, int x, int count, const Gradients& g);
+    void ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const;
+    void WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const;
+
+    const RenderTargets& targets_;
+    const RasterState& state_;
+    const ColorTargetFormat& color_;
+    const DepthFormat* depth_;
+    TextureStages stages_;
+    Blender blender_;
+    CompareColumn alphaTest_ = nullptr;
+    DWORD alphaReference_ = 0;
+    CompareColumns depthTest_ = nullptr;
+    bool depthWrite_ = false;
+
+    // Per stage: whether it samples, the texture's levels and the sampler chosen for the triangle.
+    bool samples_[kMaxTextureStages] = {};
+    Sampler samplers_[kMaxTextureStages];
+    bool triangleSamples_[kMaxTextureStages] = {};
+};
+
+}  // namespace zolk::platform::raster

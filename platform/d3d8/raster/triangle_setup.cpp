@@ -1,0 +1,129 @@
+#include "platform/d3d8/raster/triangle_setup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolk::platform::raster {
+namespace {
+
+constexpr int kSubpixelBits = 8;
+constexpr LONGLONG kOne = LONGLONG(1) << kSubpixelBits;
+
+LONGLONG FloorDiv(LONGLONG a, LONGLONG b)  // b > 0
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+LONGLONG CeilDiv(LONGLONG a, LONGLONG b) { return -FloorDiv(-a, b); }
+
+struct Edge {
+    LONGLONG ax, ay, dx, dy, bias;
+
+    Edge(LONGLONG x0, LONGLONG y0, LONGLONG x1, LONGLONG y1) : ax(x0), ay(y0), dx(x1 - x0), dy(y1 - y0)
+    {
+        // With clockwise order (y down) the inside is E >= 0; pixels exactly on an edge belong to
+        // the triangle only when it is a top or a left edge.
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        bias = topLeft ? 0 : 1;
+    }
+
+    // Narrows [first, last] to the pixels of row `y` (fixed point) on the inside of the edge.
+    void Limit(LONGLONG y, LONGLONG& first, LONGLONG& last) const
+    {
+        const LONGLONG k = dx * (y - ay) + dy * ax - bias;  // E(px) = k - dy * 256 * px
+        if (dy < 0)
+            first = std::max(first, CeilDiv(-k, -dy * kOne));
+        else if (dy > 0)
+            last = std::min(last, FloorDiv(k, dy * kOne));
+        else if (k < 0)
+            last = first - 1;
+    }
+};
+
+Plane MakePlane(const double q[3], const double x[3], const double y[3], double area)
+{
+    const double dx = ((q[1] - q[0]) * (y[2] - y[0]) - (q[2] - q[0]) * (y[1] - y[0])) / area;
+    const double dy = ((q[2] - q[0]) * (x[1] - x[0]) - (q[1] - q[0]) * (x[2] - x[0])) / area;
+    return Plane{float(q[0]), float(dx), float(dy)};
+}
+
+DWORD PackColor(const float* attributes)
+{
+    const auto byte = [](float v) { return DWORD(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    return (byte(attributes[0]) << 24) | (byte(attributes[1]) << 16) | (byte(attributes[2]) << 8) | byte(attributes[3]);
+}
+
+}  // namespace
+
+void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
+                       const ViewportRect& clip, SpanShader& shader)
+{
+    const Vertex* v[3] = {&a, &b, &c};
+    LONGLONG X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = std::llround(double(v[i]->position[0]) * kOne);
+        Y[i] = std::llround(double(v[i]->position[1]) * kOne);
+    }
+    LONGLONG area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0)
+        return;
+    // Positive area is clockwise on the screen.
+    if ((cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0))
+        return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+
+    const LONGLONG minY = std::min({Y[0], Y[1], Y[2]});
+    const LONGLONG maxY = std::max({Y[0], Y[1], Y[2]});
+    const LONGLONG minX = std::min({X[0], X[1], X[2]});
+    const LONGLONG maxX = std::max({X[0], X[1], X[2]});
+    const LONGLONG rowFirst = std::max<LONGLONG>(CeilDiv(minY, kOne), clip.top);
+    const LONGLONG rowLast = std::min<LONGLONG>(FloorDiv(maxY, kOne), clip.bottom - 1);
+    const LONGLONG columnFirst = std::max<LONGLONG>(CeilDiv(minX, kOne), clip.left);
+    const LONGLONG columnLast = std::min<LONGLONG>(FloorDiv(maxX, kOne), clip.right - 1);
+    if (rowFirst > rowLast || columnFirst > columnLast)
+        return;
+
+    Gradients g;
+    double x[3], y[3], q[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = double(X[i]) / kOne;
+        y[i] = double(Y[i]) / kOne;
+    }
+    const double areaPixels = double(area) / double(kOne * kOne);
+    g.originX = float(x[0]);
+    g.originY = float(y[0]);
+    g.vertices[0] = v[0];
+    g.vertices[1] = v[1];
+    g.vertices[2] = v[2];
+    for (int i = 0; i < 3; ++i)
+        q[i] = v[i]->position[3];
+    g.rhw = MakePlane(q, x, y, areaPixels);
+    g.perspective = !(q[0] == q[1] && q[1] == q[2]);
+    for (int i = 0; i < 3; ++i)
+        q[i] = v[i]->position[2];
+    g.z = MakePlane(q, x, y, areaPixels);
+    g.attributeCount = attributeCount;
+    for (UINT k = 0; k < attributeCount; ++k) {
+        for (int i = 0; i < 3; ++i)
+            q[i] = double(v[i]->attributes[k]) * v[i]->position[3];
+        g.attributes[k] = MakePlane(q, x, y, areaPixels);
+    }
+    g.color = PackColor(v[0]->attributes);
+    g.constantColor = g.color == PackColor(v[1]->attributes) && g.color == PackColor(v[2]->attributes);
+
+    shader.BeginTriangle(g);
+    const Edge edges[3] = {Edge(X[0], Y[0], X[1], Y[1]), Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0])};
+    for (LONGLONG row = rowFirst; row <= rowLast; ++row) {
+        LONGLONG first = columnFirst, last = columnLast;
+        for (const Edge& e : edges)
+            e.Limit(row * kOne, first, last);
+        if (first <= last)
+            shader.ShadeSpan(int(row), int(first), int(last - first + 1), g);
+    }
+}
+
+}  // namespace zolk::platform::raster

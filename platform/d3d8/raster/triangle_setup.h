@@ -1,0 +1,42 @@
+// Triangle setup and traversal: vertices snapped to 1/256 pixel, exact integer edge functions
+// with the top-left rule (pixel centres at integer coordinates, as the platform defines them),
+// and plane equations for every interpolated value.
+#pragma once
+
+#include "platform/d3d8/raster/vertex_processing.h"
+
+namespace zolk::platform::raster {
+
+// value(x, y) = at + dx * (x - originX) + dy * (y - originY)
+struct Plane {
+    float at, dx, dy;
+    float Eval(float x, float y, float originX, float originY) const { return at + dx * (x - originX) + dy * (y - originY); }
+};
+
+struct Gradients {
+    float originX, originY;
+    Plane rhw;
+    Plane z;
+    Plane attributes[kMaxAttributes];  // of value * rhw, for perspective-correct interpolation
+    UINT attributeCount;
+    bool perspective;        // rhw differs between the vertices
+    bool constantColor;      // every vertex has the same diffuse colour
+    DWORD color;             // that colour when constantColor
+    const Vertex* vertices[3];
+};
+
+class SpanShader {
+public:
+    virtual void BeginTriangle(const Gradients& gradients) = 0;
+    // Shades pixels x .. x + count - 1 of row y.
+    virtual void ShadeSpan(int y, int x, int count, const Gradients& gradients) = 0;
+
+protected:
+    ~SpanShader() = default;
+};
+
+// Rasterises the screen-space triangle inside `clip`, skipping it when `cullMode` says so.
+void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
+                       const ViewportRect& clip, SpanShader& shader);
+
+}  // namespace zolk::platform::raster

@@ -1,0 +1,236 @@
+#include "platform/d3d8/raster/vertex_processing.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zolk::platform::raster {
+namespace {
+
+// Pre-transformed triangles reaching this far outside the viewport are clipped, which keeps every
+// coordinate inside the edge functions' fixed-point range.
+constexpr float kGuardBand = 8192.0f;
+
+constexpr UINT kPositionBytes[8] = {0, 12, 16, 16, 20, 24, 28, 32};  // by (fvf & POSITION_MASK) >> 1
+constexpr UINT kTexCoordFloats[4] = {2, 3, 4, 1};                    // by the two size bits of a set
+
+float ReadFloat(const BYTE* p)
+{
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, float out[4][4])
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+}
+
+void Lerp(const Vertex& a, const Vertex& b, float t, UINT attributeCount, Vertex& out)
+{
+    for (int i = 0; i < 4; ++i)
+        out.position[i] = a.position[i] + (b.position[i] - a.position[i]) * t;
+    for (UINT i = 0; i < attributeCount; ++i)
+        out.attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
+}
+
+// One Sutherland-Hodgman pass: keeps the part of the polygon where distance() >= 0.
+template <typename Distance>
+int ClipAgainst(const Vertex* in, int count, Vertex* out, UINT attributeCount, Distance distance)
+{
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        const Vertex& current = in[i];
+        const Vertex& next = in[(i + 1) % count];
+        const float dc = distance(current);
+        const float dn = distance(next);
+        if (dc >= 0.0f)
+            out[written++] = current;
+        if ((dc >= 0.0f) != (dn >= 0.0f)) {
+            // Always interpolate from the inside vertex so shared edges clip to the same point.
+            if (dc >= 0.0f)
+                Lerp(current, next, dc / (dc - dn), attributeCount, out[written++]);
+            else
+                Lerp(next, current, dn / (dn - dc), attributeCount, out[written++]);
+        }
+    }
+    return written;
+}
+
+bool AllFinite(const float* values, UINT count)
+{
+    for (UINT i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool ComputeVertexLayout(DWORD fvf, VertexLayout& layout)
+{
+    layout = VertexLayout{};
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    if (position == 0 || (fvf & (D3DFVF_RESERVED0 | D3DFVF_RESERVED2)))
+        return false;
+    layout.pretransformed = position == D3DFVF_XYZRHW;
+    UINT offset = kPositionBytes[position >> 1];
+    if (fvf & D3DFVF_NORMAL)
+        offset += 12;
+    if (fvf & D3DFVF_PSIZE)
+        offset += 4;
+    if (fvf & D3DFVF_DIFFUSE) {
+        layout.diffuseOffset = offset;
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR)
+        offset += 4;
+    layout.texCoordCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (layout.texCoordCount > kMaxTexCoordSets)
+        return false;
+    for (UINT set = 0; set < layout.texCoordCount; ++set) {
+        layout.texCoordOffset[set] = offset;
+        layout.texCoordFloats[set] = kTexCoordFloats[(fvf >> (16 + 2 * set)) & 3];
+        offset += 4 * layout.texCoordFloats[set];
+    }
+    layout.size = offset;
+    return true;
+}
+
+VertexProcessor::VertexProcessor(const RasterState& state, const VertexLayout& layout, UINT stageCount,
+                                 const D3DVIEWPORT8& viewport)
+    : layout_(layout), attributeCount_(kColorAttributes + 2 * stageCount), stageCount_(stageCount)
+{
+    for (UINT s = 0; s < kMaxTextureStages; ++s) {
+        const UINT set = state.stages[s].texCoordIndex & 0xFFFF;
+        stageSet_[s] = set < layout.texCoordCount ? int(set) : -1;
+    }
+    float worldView[4][4];
+    Multiply(state.world, state.view, worldView);
+    D3DMATRIX wv;
+    std::memcpy(wv.m, worldView, sizeof worldView);
+    Multiply(wv, state.projection, matrix_);
+
+    viewportX_ = float(viewport.X);
+    viewportY_ = float(viewport.Y);
+    halfWidth_ = float(viewport.Width) * 0.5f;
+    halfHeight_ = float(viewport.Height) * 0.5f;
+    minZ_ = viewport.MinZ;
+    depthRange_ = viewport.MaxZ - viewport.MinZ;
+    guardLeft_ = viewportX_ - kGuardBand;
+    guardTop_ = viewportY_ - kGuardBand;
+    guardRight_ = viewportX_ + float(viewport.Width) + kGuardBand;
+    guardBottom_ = viewportY_ + float(viewport.Height) + kGuardBand;
+}
+
+bool VertexProcessor::Load(const BYTE* vertex, Vertex& out) const
+{
+    const float x = ReadFloat(vertex);
+    const float y = ReadFloat(vertex + 4);
+    const float z = ReadFloat(vertex + 8);
+    if (layout_.pretransformed) {
+        out.position[0] = x;
+        out.position[1] = y;
+        out.position[2] = z;
+        out.position[3] = ReadFloat(vertex + 12);
+    } else {
+        for (int c = 0; c < 4; ++c)
+            out.position[c] = x * matrix_[0][c] + y * matrix_[1][c] + z * matrix_[2][c] + matrix_[3][c];
+    }
+
+    DWORD diffuse = 0xFFFFFFFF;
+    if (layout_.diffuseOffset != kNoOffset)
+        std::memcpy(&diffuse, vertex + layout_.diffuseOffset, 4);
+    out.attributes[0] = float(diffuse >> 24);
+    out.attributes[1] = float((diffuse >> 16) & 0xFF);
+    out.attributes[2] = float((diffuse >> 8) & 0xFF);
+    out.attributes[3] = float(diffuse & 0xFF);
+
+    for (UINT s = 0; s < stageCount_; ++s) {
+        float* uv = out.attributes + kColorAttributes + 2 * s;
+        const int set = stageSet_[s];
+        if (set < 0) {
+            uv[0] = uv[1] = 0.0f;
+            continue;
+        }
+        const BYTE* coords = vertex + layout_.texCoordOffset[set];
+        uv[0] = ReadFloat(coords);
+        uv[1] = layout_.texCoordFloats[set] > 1 ? ReadFloat(coords + 4) : 0.0f;
+    }
+    return AllFinite(out.position, 4) && AllFinite(out.attributes, attributeCount_);
+}
+
+int VertexProcessor::ClipHomogeneous(Vertex* polygon, int count) const
+{
+    // x, y against +-w, z against 0 and w; w > 0 follows from the near plane with the small margin.
+    constexpr float kMinW = 1e-6f;
+    Vertex scratch[kMaxPolygon];
+    const auto pass = [&](auto distance) {
+        count = ClipAgainst(polygon, count, scratch, attributeCount_, distance);
+        std::memcpy(static_cast<void*>(polygon), scratch, sizeof(Vertex) * size_t(count));
+    };
+    pass([](const Vertex& v) { return v.position[3] - kMinW; });
+    if (count) pass([](const Vertex& v) { return v.position[2]; });
+    if (count) pass([](const Vertex& v) { return v.position[3] - v.position[2]; });
+    if (count) pass([](const Vertex& v) { return v.position[3] + v.position[0]; });
+    if (count) pass([](const Vertex& v) { return v.position[3] - v.position[0]; });
+    if (count) pass([](const Vertex& v) { return v.position[3] + v.position[1]; });
+    if (count) pass([](const Vertex& v) { return v.position[3] - v.position[1]; });
+    return count < 3 ? 0 : count;
+}
+
+int VertexProcessor::ClipScreen(Vertex* polygon, int count) const
+{
+    Vertex scratch[kMaxPolygon];
+    const auto pass = [&](auto distance) {
+        count = ClipAgainst(polygon, count, scratch, attributeCount_, distance);
+        std::memcpy(static_cast<void*>(polygon), scratch, sizeof(Vertex) * size_t(count));
+    };
+    const float left = guardLeft_, top = guardTop_, right = guardRight_, bottom = guardBottom_;
+    pass([left](const Vertex& v) { return v.position[0] - left; });
+    if (count) pass([right](const Vertex& v) { return right - v.position[0]; });
+    if (count) pass([top](const Vertex& v) { return v.position[1] - top; });
+    if (count) pass([bottom](const Vertex& v) { return bottom - v.position[1]; });
+    return count < 3 ? 0 : count;
+}
+
+int VertexProcessor::ClipAndMap(const Vertex& a, const Vertex& b, const Vertex& c, Vertex* polygon) const
+{
+    polygon[0] = a;
+    polygon[1] = b;
+    polygon[2] = c;
+    if (layout_.pretransformed) {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i) {
+            const float* p = polygon[i].position;
+            if (!(p[3] > 0.0f))
+                return 0;  // no sensible perspective for it
+            inside = inside && p[0] >= guardLeft_ && p[0] <= guardRight_ && p[1] >= guardTop_ && p[1] <= guardBottom_;
+        }
+        if (inside)
+            return 3;
+        // Clipping in screen space is linear in values divided by w, so divide around it.
+        for (int i = 0; i < 3; ++i)
+            for (UINT k = 0; k < attributeCount_; ++k)
+                polygon[i].attributes[k] *= polygon[i].position[3];
+        const int count = ClipScreen(polygon, 3);
+        for (int i = 0; i < count; ++i)
+            for (UINT k = 0; k < attributeCount_; ++k)
+                polygon[i].attributes[k] /= polygon[i].position[3];
+        return count;
+    }
+
+    const int count = ClipHomogeneous(polygon, 3);
+    for (int i = 0; i < count; ++i) {
+        float* p = polygon[i].position;
+        const float rhw = 1.0f / p[3];
+        p[0] = viewportX_ + (1.0f + p[0] * rhw) * halfWidth_;
+        p[1] = viewportY_ + (1.0f - p[1] * rhw) * halfHeight_;
+        p[2] = minZ_ + p[2] * rhw * depthRange_;
+        p[3] = rhw;
+    }
+    return count;
+}
+
+}  // namespace zolk::platform::raster
