@@ -1,0 +1,184 @@
+#include "zolk/format/fast_rows.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "zolk/format/masked_rows.h"
+
+namespace zolk {
+namespace {
+
+// Lane order of ZolkColor (r, g, b, a) <-> the byte order of a B8G8R8A8 texel (b, g, r, a).
+constexpr int kSwapRedBlue = _MM_SHUFFLE(3, 0, 1, 2);
+
+inline __m128 WidenTexel(__m128i bgra32, __m128 recip)
+{
+    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_shuffle_epi32(bgra32, kSwapRedBlue)), recip);
+}
+
+// Four texels of four 8-bit channels in (b, g, r, a) byte order to ZolkColors. Without alpha the
+// fourth channel decodes to 1.
+template <bool kAlpha>
+inline void Widen4(__m128i bytes, ZolkColor* out)
+{
+    const __m128 recip = _mm_set1_ps(kRecip255);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
+    __m128 c[4] = {
+        WidenTexel(_mm_unpacklo_epi16(lo, zero), recip),
+        WidenTexel(_mm_unpackhi_epi16(lo, zero), recip),
+        WidenTexel(_mm_unpacklo_epi16(hi, zero), recip),
+        WidenTexel(_mm_unpackhi_epi16(hi, zero), recip),
+    };
+    if constexpr (!kAlpha) {
+        const __m128 rgbMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128 opaque = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+        for (__m128& v : c)
+            v = _mm_or_ps(_mm_and_ps(v, rgbMask), opaque);
+    }
+    for (int i = 0; i < 4; ++i)
+        _mm_storeu_ps(&out[i].r, c[i]);
+}
+
+// Four ZolkColors to sixteen bytes in (b, g, r, a) order per texel; texel i takes offset[i].
+inline __m128i Narrow4(const ZolkColor* in, const __m128 offset[4])
+{
+    const __m128 scale = _mm_set1_ps(255.0f);
+    __m128i q[4];
+    for (int i = 0; i < 4; ++i) {
+        const __m128 scaled = _mm_mul_ps(_mm_loadu_ps(&in[i].r), scale);
+        q[i] = _mm_shuffle_epi32(_mm_cvttps_epi32(_mm_add_ps(scaled, offset[i])), kSwapRedBlue);
+    }
+    // Signed then unsigned saturation clamps each code to 0 ... 255, as UnsignedCode does.
+    return _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+}
+
+inline void LoadOffsets(const float* offsets, __m128 out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = _mm_set1_ps(offsets[i]);
+}
+
+template <bool kAlpha, MaskedLayout kReference>
+void Decode8888(const BYTE* src, ZolkColor* out, UINT count)
+{
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4)
+        Widen4<kAlpha>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x)), out + x);
+    DecodeMaskedRow<kReference>(src + 4 * x, out + x, count - x);
+}
+
+template <bool kAlpha, MaskedLayout kReference>
+void Encode8888(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    __m128 offset[4];
+    LoadOffsets(offsets, offset);
+    const __m128i keep = kAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), _mm_and_si128(Narrow4(in + x, offset), keep));
+    EncodeMaskedRow<kReference>(in + x, dst + 4 * x, count - x, offsets);
+}
+
+}  // namespace
+
+void DecodeA8R8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
+{
+    Decode8888<true, layouts::A8R8G8B8>(src, out, count);
+}
+
+void EncodeA8R8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    Encode8888<true, layouts::A8R8G8B8>(in, dst, count, offsets);
+}
+
+void DecodeX8R8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
+{
+    Decode8888<false, layouts::X8R8G8B8>(src, out, count);
+}
+
+void EncodeX8R8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    Encode8888<false, layouts::X8R8G8B8>(in, dst, count, offsets);
+}
+
+void DecodeR8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
+{
+    // Four 3-byte texels spread to four 4-byte ones; the fourth byte is ignored.
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const BYTE* p = src + 3 * x;
+        std::uint32_t t[4];
+        for (int i = 0; i < 4; ++i)
+            t[i] = std::uint32_t(p[3 * i]) | std::uint32_t(p[3 * i + 1]) << 8 | std::uint32_t(p[3 * i + 2]) << 16;
+        Widen4<false>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), out + x);
+    }
+    DecodeMaskedRow<layouts::R8G8B8>(src + 3 * x, out + x, count - x);
+}
+
+void EncodeR8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    __m128 offset[4];
+    LoadOffsets(offsets, offset);
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4) {
+        BYTE t[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t), Narrow4(in + x, offset));
+        BYTE* p = dst + 3 * x;
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(p + 3 * i, t + 4 * i, 3);
+    }
+    EncodeMaskedRow<layouts::R8G8B8>(in + x, dst + 3 * x, count - x, offsets);
+}
+
+void DecodeL8Fast(const BYTE* src, ZolkColor* out, UINT count)
+{
+    const __m128 recip = _mm_set1_ps(kRecip255);
+    const __m128 rgbMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 opaque = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const __m128i zero = _mm_setzero_si128();
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4) {
+        std::int32_t four;
+        std::memcpy(&four, src + x, 4);
+        const __m128i codes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128 grey = _mm_mul_ps(_mm_cvtepi32_ps(codes), recip);
+        const __m128 c[4] = {
+            _mm_shuffle_ps(grey, grey, _MM_SHUFFLE(0, 0, 0, 0)),
+            _mm_shuffle_ps(grey, grey, _MM_SHUFFLE(1, 1, 1, 1)),
+            _mm_shuffle_ps(grey, grey, _MM_SHUFFLE(2, 2, 2, 2)),
+            _mm_shuffle_ps(grey, grey, _MM_SHUFFLE(3, 3, 3, 3)),
+        };
+        for (int i = 0; i < 4; ++i)
+            _mm_storeu_ps(&out[x + i].r, _mm_or_ps(_mm_and_ps(c[i], rgbMask), opaque));
+    }
+    DecodeMaskedRow<layouts::L8>(src + x, out + x, count - x);
+}
+
+void EncodeL8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    const __m128 offset = _mm_loadu_ps(offsets);  // texels x .. x + 3 of a group take offsets 0 .. 3
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 blueWeight = _mm_set1_ps(kLumaBlue);
+    const __m128 greenWeight = _mm_set1_ps(kLumaGreen);
+    const __m128 redWeight = _mm_set1_ps(kLumaRed);
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4) {
+        __m128 r = _mm_loadu_ps(&in[x].r);
+        __m128 g = _mm_loadu_ps(&in[x + 1].r);
+        __m128 b = _mm_loadu_ps(&in[x + 2].r);
+        __m128 a = _mm_loadu_ps(&in[x + 3].r);
+        _MM_TRANSPOSE4_PS(r, g, b, a);
+        const __m128 partial = _mm_add_ps(_mm_mul_ps(b, blueWeight), _mm_mul_ps(g, greenWeight));
+        const __m128 luminance = _mm_add_ps(partial, _mm_mul_ps(r, redWeight));
+        const __m128i codes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(luminance, scale), offset));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(codes, codes), codes);
+        const std::int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(dst + x, &four, 4);
+    }
+    EncodeMaskedRow<layouts::L8>(in + x, dst + x, count - x, offsets);
+}
+
+}  // namespace zolk
