@@ -18,7 +18,8 @@ MuteFunction FindMuteFunction(const char* moduleName)
     HMODULE module = LoadLibraryA(moduleName);
     if (!module)
         return nullptr;
-    return reinterpret_cast<MuteFunction>(GetProcAddress(module, "DebugSetMute"));
+    // Exports travel as FARPROC; the neutral function type void() keeps the cast back warning-free.
+    return reinterpret_cast<MuteFunction>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DebugSetMute")));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+#include <string>
 
 #include "platform/win32/codepage.h"
-#include "zolk/core/memory.h"
 #include "zolk/core/result.h"
 
 namespace {
@@ -53,6 +53,18 @@ constexpr ErrorName kErrorNames[] = {
 #undef ZOLK_ERROR_NAME
 static_assert(std::size(kErrorNames) == 32);
 
+// No text is longer: the longest name has 32 characters, the unrecognised-code text 30.
+constexpr std::size_t kLongestText = 32;
+constexpr bool AllNamesFit()
+{
+    for (const ErrorName& e : kErrorNames) {
+        if (std::char_traits<char>::length(e.name) > kLongestText)
+            return false;
+    }
+    return true;
+}
+static_assert(AllNamesFit());
+
 }  // namespace
 
 HRESULT WINAPI ZolkGetErrorStringA(HRESULT code, LPSTR buffer, UINT bufferChars)
@@ -60,7 +72,7 @@ HRESULT WINAPI ZolkGetErrorStringA(HRESULT code, LPSTR buffer, UINT bufferChars)
     if (!buffer || bufferChars == 0)
         return S_OK;
 
-    char unrecognised[40];
+    char unrecognised[kLongestText + 1];
     const char* text = unrecognised;
     const auto* found = std::find_if(std::begin(kErrorNames), std::end(kErrorNames),
                                      [code](const ErrorName& e) { return e.code == code; });
@@ -80,15 +92,16 @@ HRESULT WINAPI ZolkGetErrorStringW(HRESULT code, LPWSTR buffer, UINT bufferChars
     if (!buffer || bufferChars == 0)
         return S_OK;
 
-    const auto narrow = zolk::NewArray<char>(bufferChars);
-    if (!narrow)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = ZolkGetErrorStringA(code, narrow.get(), bufferChars);
+    // The 8-bit text is cut to the caller's size; no text is longer than this buffer, so a
+    // temporary of min(size, capacity) characters cuts exactly as one of the caller's size would.
+    char narrow[kLongestText + 1];
+    const UINT narrowChars = std::min<UINT>(bufferChars, sizeof narrow);
+    const HRESULT hr = ZolkGetErrorStringA(code, narrow, narrowChars);
     if (FAILED(hr))
         return hr;
 
-    const int converted = MultiByteToWideChar(CP_ACP, 0, narrow.get(), static_cast<int>(std::strlen(narrow.get())),
-                                              buffer, static_cast<int>(bufferChars));
+    const int length = static_cast<int>(std::strlen(narrow));
+    const int converted = length == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, narrow, length, buffer, static_cast<int>(bufferChars));
     buffer[std::min<UINT>(static_cast<UINT>(std::max(converted, 0)), bufferChars - 1)] = u'\0';
     return S_OK;
 }

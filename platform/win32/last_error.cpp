@@ -1,0 +1,9 @@
+#include "platform/win32/errors.h"
+
+namespace {
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+}  // namespace
+
+DWORD WINAPI GetLastError() { return t_lastError; }
+
+void WINAPI SetLastError(DWORD dwErrCode) { t_lastError = dwErrCode; }
