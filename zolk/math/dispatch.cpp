@@ -129,4 +129,10 @@ MathImplementationSet FirstCallStubs()
     return set;
 }
 
+void ResetMathDispatchForTesting()
+{
+    Install(FirstCallStubs());
+    g_tier.store(MathTierUndetected, std::memory_order_relaxed);
+}
+
 }  // namespace zolk

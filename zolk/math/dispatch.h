@@ -72,4 +72,7 @@ extern const MathImplementationSet AthlonSet;
 MathImplementationSet CurrentMathTable();
 MathImplementationSet FirstCallStubs();
 
+// Puts the first-call stubs back and forgets the tier, as in a fresh process; for tests.
+void ResetMathDispatchForTesting();
+
 }  // namespace zolk

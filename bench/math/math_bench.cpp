@@ -1,0 +1,306 @@
+// The maths entry points per implementation tier against glm's equivalents, measured in the same run.
+// Each benchmark runs over an array of records; the ratio to glm is the figure that matters.
+#define GLM_FORCE_INTRINSICS
+#include <benchmark/benchmark.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/euler_angles.hpp>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "platform/win32/processor.h"
+#include "zolk/math/dispatch.h"
+
+namespace {
+
+constexpr int kCount = 1024;
+
+struct Data {
+    std::vector<ZolkMatrix> a, b, out;
+    std::vector<ZolkVector3> v, vOut;
+    std::vector<ZolkQuaternion> q1, q2, qOut;
+    std::vector<glm::mat4> ga, gb, gOut;
+    std::vector<glm::vec3> gv, gvOut;
+    std::vector<glm::quat> gq1, gq2, gqOut;
+    std::vector<float> angles;
+
+    Data()
+    {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        for (int i = 0; i < kCount; ++i) {
+            ZolkMatrix m;
+            for (auto& row : m.m)
+                for (float& x : row)
+                    x = d(rng);
+            m.m[0][0] += 4;
+            m.m[1][1] += 4;
+            m.m[2][2] += 4;
+            m.m[3][3] += 4;
+            a.push_back(m);
+            b.push_back(m);
+            v.push_back({d(rng), d(rng), d(rng)});
+            ZolkQuaternion p = {d(rng), d(rng), d(rng), d(rng)}, r = {d(rng), d(rng), d(rng), d(rng)};
+            p = p / std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w);
+            r = r / std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
+            q1.push_back(p);
+            q2.push_back(r);
+            angles.push_back(d(rng) * 3);
+            glm::mat4 g;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    g[r][c] = m.m[r][c];
+            ga.push_back(g);
+            gb.push_back(g);
+            gv.push_back({v.back().x, v.back().y, v.back().z});
+            gq1.push_back(glm::quat(p.w, p.x, p.y, p.z));
+            gq2.push_back(glm::quat(r.w, r.x, r.y, r.z));
+        }
+        out.resize(kCount);
+        vOut.resize(kCount);
+        qOut.resize(kCount);
+        gOut.resize(kCount);
+        gvOut.resize(kCount);
+        gqOut.resize(kCount);
+    }
+};
+
+Data& TheData()
+{
+    static Data data;
+    return data;
+}
+
+// Binds the tier: 0 plain (with x87), 1 3DNow! (emulated), 2 SSE2, 3 SSE.
+void BindTier(int tier)
+{
+    static const CpuidLeaf processors[4][4] = {
+        {{0, 1, 0, 0, 0}, {1, 0, 0, 0, 1u << 23}, {0x80000000u, 0x80000001u, 0, 0, 0}, {0x80000001u, 0, 0, 0, 0}},
+        {{0, 1, 0, 0, 0}, {1, 0, 0, 0, 1u << 23}, {0x80000000u, 0x80000001u, 0, 0, 0},
+         {0x80000001u, 0, 0, 0, (1u << 31) | (1u << 30) | (1u << 22)}},
+        {{0, 1, 0, 0, 0}, {1, 0, 0, 0, (1u << 23) | (1u << 25) | (1u << 26)}, {0x80000000u, 0x80000001u, 0, 0, 0},
+         {0x80000001u, 0, 0, 0, 0}},
+        {{0, 1, 0, 0, 0}, {1, 0, 0, 0, (1u << 23) | (1u << 25)}, {0x80000000u, 0x80000001u, 0, 0, 0},
+         {0x80000001u, 0, 0, 0, 0}},
+    };
+    ZolkPlatformSubstituteProcessor(processors[tier], 4);
+    zolk::InitMathDispatch(false);
+    zolk::InitMathDispatch(true);
+    ZolkPlatformRestoreProcessor();
+}
+
+const char* const kTierNames[] = {"plain", "3dnow", "sse2", "sse"};
+
+void SetTier(benchmark::State& state)
+{
+    BindTier(static_cast<int>(state.range(0)));
+    state.SetLabel(kTierNames[state.range(0)]);
+}
+
+void Finish(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * kCount); }
+
+// --- Zolk -------------------------------------------------------------------------------------------
+
+void ZolkMultiply(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            ZolkMatrixMultiply(&d.out[i], &d.a[i], &d.b[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void ZolkInverse(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            ZolkMatrixInverse(&d.out[i], nullptr, &d.a[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void ZolkTranspose(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            ZolkMatrixTranspose(&d.out[i], &d.a[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void ZolkNormalize(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            ZolkVec3Normalize(&d.vOut[i], &d.v[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void ZolkTransformCoord(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            ZolkVec3TransformCoord(&d.vOut[i], &d.v[i], &d.a[0]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void ZolkSlerp(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            ZolkQuaternionSlerp(&d.qOut[i], &d.q1[i], &d.q2[i], 0.3f);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void ZolkYawPitchRoll(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            ZolkMatrixRotationYawPitchRoll(&d.out[i], d.angles[i], 0.5f, -0.25f);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+// The cost of the dispatch itself: the bound implementation called directly.
+void DirectNormalize(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    const auto normalize = zolk::CurrentMathTable().Vec3Normalize;
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            normalize(&d.vOut[i], &d.v[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+// --- glm ---------------------------------------------------------------------------------------------
+
+void GlmMultiply(benchmark::State& state)
+{
+    Data& d = TheData();
+    // Row vectors on the left: zolk's a * b is glm's b * a on the same memory.
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            d.gOut[i] = d.gb[i] * d.ga[i];
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void GlmInverse(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            d.gOut[i] = glm::inverse(d.ga[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void GlmTranspose(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            d.gOut[i] = glm::transpose(d.ga[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void GlmNormalize(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            d.gvOut[i] = glm::normalize(d.gv[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void GlmTransformCoord(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            const glm::vec4 r = d.ga[0] * glm::vec4(d.gv[i], 1.0f);
+            d.gvOut[i] = glm::vec3(r) / r.w;
+        }
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void GlmSlerp(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            d.gqOut[i] = glm::slerp(d.gq1[i], d.gq2[i], 0.3f);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void GlmYawPitchRoll(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            d.gOut[i] = glm::yawPitchRoll(d.angles[i], 0.5f, -0.25f);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+#define ZOLK_TIERS ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
+
+BENCHMARK(GlmMultiply);
+BENCHMARK(ZolkMultiply) ZOLK_TIERS;
+BENCHMARK(GlmInverse);
+BENCHMARK(ZolkInverse) ZOLK_TIERS;
+BENCHMARK(GlmTranspose);
+BENCHMARK(ZolkTranspose) ZOLK_TIERS;
+BENCHMARK(GlmNormalize);
+BENCHMARK(ZolkNormalize) ZOLK_TIERS;
+BENCHMARK(DirectNormalize)->Arg(2);
+BENCHMARK(GlmTransformCoord);
+BENCHMARK(ZolkTransformCoord) ZOLK_TIERS;
+BENCHMARK(GlmSlerp);
+BENCHMARK(ZolkSlerp) ZOLK_TIERS;
+BENCHMARK(GlmYawPitchRoll);
+BENCHMARK(ZolkYawPitchRoll) ZOLK_TIERS;
+
+}  // namespace

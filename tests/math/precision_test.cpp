@@ -1,0 +1,204 @@
+// Every processor-specific set against the plain one: the same formulas, differing only by the
+// rounding of another evaluation order and by the precision each set states for itself.
+#include <cmath>
+
+#include "math_test_support.h"
+#include "slot_calls.h"
+#include "zolk/math/inv_sqrt_table.h"
+#include "zolk/math/scalar.h"
+#include "zolk/math/simd_sincos.h"
+
+namespace zolk::test {
+namespace {
+
+struct SetCase {
+    const char* name;
+    const MathImplementationSet* set;
+};
+
+const SetCase kSets[] = {{"x87", &X87Set},          {"SSE", &SseSet},          {"SSE2", &Sse2Set},
+                         {"3DNow!", &ThreeDNowSet}, {"Athlon", &AthlonSet}};
+
+class PrecisionTest : public MathStateTest {
+protected:
+    void SetUp() override
+    {
+        MathStateTest::SetUp();
+        // Functions that call other entry points reach the plain ones, so only the slot under test differs.
+        SetDword("DisablePSGP", 1);
+        InitMathDispatch(true);
+    }
+};
+
+TEST_F(PrecisionTest, EverySetMatchesThePlainResultsOnRandomInputs)
+{
+    std::mt19937 rng(1234);
+    std::vector<SlotInputs> inputs;
+    for (int i = 0; i < 300; ++i)
+        inputs.push_back(RandomInputs(rng));
+    for (const SetCase& s : kSets) {
+        for (const SlotCase& c : AllSlotCases()) {
+            if (!c.inSet(*s.set))
+                continue;
+            const MathImplementationSet only = Overlay({s.set});
+            float worst = 0.0f;
+            for (const SlotInputs& in : inputs) {
+                const std::vector<float> expected = c.call(&PlainMathTable, in);
+                MathImplementationSet set = Overlay({&PlainMathTable, &only});
+                worst = std::max(worst, RelativeDifference(c.call(&set, in), expected));
+            }
+            EXPECT_LE(worst, 2e-5f) << s.name << " " << c.name;
+        }
+    }
+}
+
+// Relative error of each component against the exact normalisation.
+template <class Record>
+double NormalisationError(const Record& in, const Record& out)
+{
+    const auto c = math::Components(in), o = math::Components(out);
+    double s = 0;
+    for (float x : c)
+        s += double(x) * x;
+    const double inv = 1.0 / std::sqrt(s);
+    double worst = 0;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        worst = std::max(worst, std::fabs(o[i] - c[i] * inv));
+    return worst;  // the result has unit length, so absolute and relative error agree
+}
+
+struct NormaliseCase {
+    const char* name;
+    ZolkVector3* (*normalize)(ZolkVector3*, const ZolkVector3*);
+    double bound;
+};
+
+TEST_F(PrecisionTest, Vec3NormaliseKeepsEachSetsPromise)
+{
+    const NormaliseCase cases[] = {
+        {"plain", PlainMathTable.Vec3Normalize, 1.2e-7},    {"x87 table", X87Set.Vec3Normalize, 1.5e-6 + 2.4e-7},
+        {"SSE", SseSet.Vec3Normalize, 5e-7},                {"SSE2", Sse2Set.Vec3Normalize, 5e-7},
+        {"3DNow!", ThreeDNowSet.Vec3Normalize, 3e-7},
+    };
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> component(-1.0f, 1.0f), exponent(-15.0f, 15.0f);
+    for (const NormaliseCase& c : cases) {
+        double worst = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const float scale = std::exp2(exponent(rng));
+            const ZolkVector3 v = {component(rng) * scale, component(rng) * scale, component(rng) * scale};
+            if (std::fabs(ZolkVec3LengthSq(&v) - 1.0f) < 2e-5f)
+                continue;  // the unit-length shortcuts return the input
+            ZolkVector3 out;
+            c.normalize(&out, &v);
+            worst = std::max(worst, NormalisationError(v, out));
+        }
+        EXPECT_LE(worst, c.bound) << c.name;
+    }
+}
+
+TEST_F(PrecisionTest, NormaliseThresholdsOfEachSet)
+{
+    const ZolkVector3 nearUnit = {1.000004f, 0.0f, 0.0f};  // s - 1 about 8e-6
+    const ZolkVector3 tiny = {1e-20f, 0.0f, 0.0f};         // s = 1e-40, subnormal
+    const ZolkVector3 small = {3e-7f, 0.0f, 0.0f};          // s = 9e-14, above 2^-46
+    const ZolkVector3 belowSse = {1e-7f, 0.0f, 0.0f};       // s = 1e-14, below 2^-46
+    const ZolkVector3 zero = {0.0f, 0.0f, 0.0f};
+    ZolkVector3 out;
+
+    // x87: only an exact zero gives zeros; within 1e-5 of unit length the input comes back.
+    EXPECT_EQ(Floats(*X87Set.Vec3Normalize(&out, &nearUnit)), Floats(nearUnit));
+    EXPECT_EQ(X87Set.Vec3Normalize(&out, &tiny)->x, 1.0f);
+    EXPECT_EQ(Floats(*X87Set.Vec3Normalize(&out, &zero)), Floats(zero));
+    // Plain: zeros at or below the smallest normal float; normalises outside 2^-23 of unit length.
+    EXPECT_NEAR(PlainMathTable.Vec3Normalize(&out, &nearUnit)->x, 1.0f, 1e-7f);
+    EXPECT_NE(out.x, nearUnit.x);
+    EXPECT_EQ(Floats(*PlainMathTable.Vec3Normalize(&out, &tiny)), Floats(zero));
+    // SSE and SSE2: zeros below 2^-46.
+    for (const MathImplementationSet* s : {&SseSet, &Sse2Set}) {
+        EXPECT_EQ(Floats(*s->Vec3Normalize(&out, &belowSse)), Floats(zero));
+        EXPECT_NEAR(s->Vec3Normalize(&out, &small)->x, 1.0f, 1e-6f);
+        EXPECT_EQ(Floats(*s->Vec3Normalize(&out, &zero)), Floats(zero));
+    }
+    // 3DNow!: zeros at or below the smallest normal float, even far below SSE's limit it normalises.
+    EXPECT_EQ(Floats(*ThreeDNowSet.Vec3Normalize(&out, &tiny)), Floats(zero));
+    EXPECT_NEAR(ThreeDNowSet.Vec3Normalize(&out, &belowSse)->x, 1.0f, 1e-6f);
+}
+
+TEST_F(PrecisionTest, InverseSingularRulesOfEachSet)
+{
+    const ZolkMatrix zeroRow = {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3};
+    const ZolkMatrix untouched = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    for (const SetCase& s : kSets) {
+        if (s.set->MatrixInverse == nullptr)
+            continue;
+        SCOPED_TRACE(s.name);
+        ZolkMatrix out = untouched;
+        float det = 42.0f;
+        EXPECT_EQ(s.set->MatrixInverse(&out, &det, &zeroRow), nullptr);
+        EXPECT_EQ(Floats(out), Floats(untouched));
+        // SSE and SSE2 store the determinant only after the singular test has passed.
+        const bool storesFirst = s.set != &SseSet && s.set != &Sse2Set;
+        EXPECT_EQ(det, storesFirst ? 0.0f : 42.0f);
+    }
+    ZolkMatrix out = untouched;
+    float det = 42.0f;
+    EXPECT_EQ(PlainMathTable.MatrixInverse(&out, &det, &zeroRow), nullptr);
+    EXPECT_EQ(det, 0.0f);
+}
+
+TEST_F(PrecisionTest, SubnormalDeterminantIsSingularInEverySet)
+{
+    const ZolkMatrix tiny = {1e-10f, 0, 0, 0, 0, 1e-10f, 0, 0, 0, 0, 1e-10f, 0, 0, 0, 0, 1e-10f};  // det 1e-40
+    for (const MathImplementationSet* s : {&PlainMathTable, &SseSet, &Sse2Set, &ThreeDNowSet, &AthlonSet}) {
+        ZolkMatrix out;
+        EXPECT_EQ(s->MatrixInverse(&out, nullptr, &tiny), nullptr);
+    }
+}
+
+// --- The x87 table ------------------------------------------------------------------------------------
+
+TEST(InvSqrtTableTest, GivenRowsAreExact)
+{
+    struct Row {
+        int index;
+        float slope, intercept;
+    };
+    const Row rows[] = {{0, -1.41009521484375f, 2.1192612648010254f},
+                        {255, -0.500732421875f, 1.500732421875f},
+                        {256, -0.49853515625f, 1.49853515625f},
+                        {511, -0.177032470703125f, 1.0611717700958252f}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(InvSqrtTable[r.index].slope, r.slope) << r.index;
+        EXPECT_EQ(InvSqrtTable[r.index].intercept, r.intercept) << r.index;
+    }
+}
+
+TEST(InvSqrtTableTest, EveryReducedMantissaIsWithinTheBound)
+{
+    double worst = 0;
+    for (std::uint32_t bits = 0x3F000000u; bits < 0x40000000u; ++bits) {  // every float in [0.5, 2)
+        const float m = math::FromBits(bits);
+        const InvSqrtRow& row = InvSqrtTable[(bits >> 15) & 0x1FF];
+        const double approx = double(m) * row.slope + row.intercept;
+        worst = std::max(worst, std::fabs(approx * std::sqrt(double(m)) - 1.0));
+    }
+    EXPECT_LE(worst, 1.5e-6);
+}
+
+// --- The polynomial sine and cosine -------------------------------------------------------------------
+
+TEST(SimdSinCosTest, SinglePrecisionAccuracyOverSeveralTurns)
+{
+    double worst = 0;
+    for (int i = -200000; i <= 200000; ++i) {
+        const float a = i * 1e-4f;
+        const math::SinCos4 r = math::SinCosPs(_mm_set1_ps(a));
+        worst = std::max(worst, std::fabs(_mm_cvtss_f32(r.sin) - std::sin(double(a))));
+        worst = std::max(worst, std::fabs(_mm_cvtss_f32(r.cos) - std::cos(double(a))));
+    }
+    EXPECT_LE(worst, 2.5e-7);
+}
+
+}  // namespace
+}  // namespace zolk::test
