@@ -418,6 +418,39 @@ TEST(PackedCodec, FactoryRefusesFormatsWithoutACodec)
     }
 }
 
+TEST(PackedCodec, RejectsInvertedRegionsAndRowsOutsideTheRegion)
+{
+    BYTE bytes[64] = {};
+    for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_P8, D3DFMT_YUY2}) {
+        BlitEndpoint e = test::RowEndpoint(f, bytes, 2, 16);
+        e.region = {2, 0, 1, 1, 0, 1};
+        EXPECT_EQ(CreatePixelCodec(e), nullptr) << f;
+        e.region = {0, 1, 2, 0, 0, 1};
+        EXPECT_EQ(CreatePixelCodec(e), nullptr) << f;
+
+        e.region = {0, 0, 2, 2, 0, 1};
+        PixelCodecPtr codec = CreatePixelCodec(e);
+        ASSERT_NE(codec, nullptr);
+        ZolkColor row[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+        EXPECT_EQ(codec->DecodeRow(2, 0, row), E_INVALIDARG) << f;
+        EXPECT_EQ(codec->EncodeRow(0, 1, row), E_INVALIDARG) << f;
+    }
+    for (BYTE b : bytes)
+        EXPECT_EQ(b, 0);
+}
+
+TEST(PackedCodec, ColorKeyOnAnEmptyRegionIsStillQuantised)
+{
+    BYTE bytes[4] = {};
+    BlitEndpoint e = test::RowEndpoint(D3DFMT_R5G6B5, bytes, 0);
+    e.region = {0, 0, 0, 0, 0, 0};
+    e.colorKey = 0xFF00FF00;
+    PixelCodecPtr codec = CreatePixelCodec(e);
+    ASSERT_NE(codec, nullptr);
+    EXPECT_TRUE(SameColor(codec->keyColor, {0, 1, 0, 1}));
+    EXPECT_EQ(codec->width, 0u);
+}
+
 TEST(PackedCodec, ReportsExhaustedMemory)
 {
     BYTE bytes[16] = {};

@@ -32,6 +32,9 @@ PixelCodecPtr CreateMember(const BlitEndpoint& endpoint)
 
 PixelCodecPtr CreatePixelCodec(const BlitEndpoint& endpoint)
 {
+    const TexelBox& r = endpoint.region;
+    if (r.right < r.left || r.bottom < r.top || r.back < r.front)
+        return nullptr;  // an inverted region has no size
     PixelCodecPtr codec = CreateMember(endpoint);
     if (codec && codec->colorKey != 0)
         codec->QuantizeColorKey();

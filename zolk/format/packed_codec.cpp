@@ -64,6 +64,8 @@ PackedCodec::PackedCodec(const BlitEndpoint& endpoint, const PackedFormat& membe
 
 HRESULT PackedCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
 {
+    if (!RowInRegion(y, z))
+        return E_INVALIDARG;
     m_decode(RowAddress(y, z), out, width);
     ApplyColorKey(out, width);
     return S_OK;
@@ -71,6 +73,8 @@ HRESULT PackedCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
 
 HRESULT PackedCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
 {
+    if (!RowInRegion(y, z))
+        return E_INVALIDARG;
     m_encode(ConvertForEncoding(in, width), RowAddress(y, z), width, DitherRow(y, z));
     return S_OK;
 }

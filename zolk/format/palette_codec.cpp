@@ -88,6 +88,8 @@ PaletteCodec::PaletteCodec(const BlitEndpoint& endpoint)
 
 HRESULT PaletteCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
 {
+    if (!RowInRegion(y, z))
+        return E_INVALIDARG;
     const BYTE* src = RowAddress(y, z);
     if (format == D3DFMT_P8) {
         for (UINT x = 0; x < width; ++x)
@@ -104,6 +106,8 @@ HRESULT PaletteCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
 
 HRESULT PaletteCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
 {
+    if (!RowInRegion(y, z))
+        return E_INVALIDARG;
     in = ConvertForEncoding(in, width);
     BYTE* dst = RowAddress(y, z);
     // Neighbouring texels often share a colour; the search is deterministic, so its last answer

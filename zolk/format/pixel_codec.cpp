@@ -146,7 +146,7 @@ void PixelCodec::ApplyColorKey(ZolkColor* row, UINT count) const
 void PixelCodec::QuantizeColorKey()
 {
     BYTE* const savedPixels = pixels;
-    const UINT savedWidth = width;
+    const UINT savedWidth = width, savedHeight = height, savedDepth = depth;
     const UINT savedRowBytes = rowBytes;
     const float* const savedDither = ditherTable;
     const DWORD savedKey = colorKey;
@@ -154,7 +154,7 @@ void PixelCodec::QuantizeColorKey()
 
     alignas(8) BYTE probe[16] = {};
     pixels = probe;
-    width = 1;
+    width = height = depth = 1;
     rowBytes = bytesPerTexel;
     ditherTable = kDitherOffTable;
     colorKey = 0;
@@ -168,6 +168,8 @@ void PixelCodec::QuantizeColorKey()
 
     pixels = savedPixels;
     width = savedWidth;
+    height = savedHeight;
+    depth = savedDepth;
     rowBytes = savedRowBytes;
     ditherTable = savedDither;
     colorKey = savedKey;

@@ -32,7 +32,8 @@ public:
     PixelCodec& operator=(const PixelCodec&) = delete;
 
     // Reads `width` texels of row y, slice z into `out` and keys out texels equal to `keyColor`.
-    // Packed members always succeed; members with their own buffers report E_OUTOFMEMORY.
+    // Rows and slices outside the region give E_INVALIDARG and touch nothing; members with their
+    // own buffers report E_OUTOFMEMORY when those cannot be allocated.
     virtual HRESULT DecodeRow(UINT y, UINT z, ZolkColor* out) = 0;
     // Writes `width` texels of row y, slice z from `in` (in the range of `convertFrom` when set).
     virtual HRESULT EncodeRow(UINT y, UINT z, const ZolkColor* in) = 0;
@@ -64,6 +65,7 @@ public:
 protected:
     PixelCodec(const BlitEndpoint& endpoint, UINT bitsPerTexel, ChannelRange range);
 
+    bool RowInRegion(UINT y, UINT z) const { return y < height && z < depth; }
     // The first byte of row y, slice z (region-relative for byte-addressable members).
     BYTE* RowAddress(UINT y, UINT z) const
     {

@@ -135,6 +135,8 @@ void YuvCodec::WriteBack()
 
 HRESULT YuvCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
 {
+    if (!RowInRegion(y, z))
+        return E_INVALIDARG;
     Fetch(region.top + y, region.front + z, true);
     std::copy_n(m_rowCache.get() + (region.left - spanLeft), width, out);
     ApplyColorKey(out, width);
@@ -143,6 +145,8 @@ HRESULT YuvCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
 
 HRESULT YuvCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
 {
+    if (!RowInRegion(y, z))
+        return E_INVALIDARG;
     in = ConvertForEncoding(in, width);
     // Load the stored pairs when the region leaves a texel of an edge pair outside, so that it
     // keeps its colour.
