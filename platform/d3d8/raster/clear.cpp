@@ -36,8 +36,8 @@ void FillPixels(const SurfaceView& view, const PixelRect& r, UINT bytesPerPixel,
 {
     for (LONG y = r.top; y < r.bottom; ++y) {
         BYTE* row = view.bits + std::ptrdiff_t(y) * view.pitch + size_t(r.left) * bytesPerPixel;
-        if (bytesPerPixel == 4 && keepMask == 0) {
-            std::fill_n(reinterpret_cast<DWORD*>(row), r.right - r.left, value);  // 4-byte pixels are aligned
+        if (bytesPerPixel == 4 && keepMask == 0 && reinterpret_cast<UINT_PTR>(row) % alignof(DWORD) == 0) {
+            std::fill_n(reinterpret_cast<DWORD*>(row), r.right - r.left, value);
             continue;
         }
         for (LONG x = r.left; x < r.right; ++x, row += bytesPerPixel) {

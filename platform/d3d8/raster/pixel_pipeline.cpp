@@ -108,15 +108,14 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
     const float fx = float(x);
 
     BYTE* depthRow = nullptr;
-    DWORD depthValues[kSpanChunk];
+    DWORD* depthValues = depthValues_;
     if (depthTest_) {
         depthRow = targets_.depth.bits + std::ptrdiff_t(y) * targets_.depth.pitch;
         const float z0 = g.z.Eval(fx, fy, g.originX, g.originY);
         for (int i = 0; i < count; ++i)
             depthValues[i] = QuantizeDepth(*depth_, z0 + g.z.dx * float(i));
-        DWORD stored[kSpanChunk];
-        ReadDepth(depthRow, x, count, stored);
-        depthTest_(depthValues, stored, count, mask);
+        ReadDepth(depthRow, x, count, storedDepth_);
+        depthTest_(depthValues, storedDepth_, count, mask);
         if (std::find(mask, mask + count, BYTE(1)) == mask + count)
             return;
     }

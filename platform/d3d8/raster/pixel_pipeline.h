@@ -41,6 +41,9 @@ private:
     bool samples_[kMaxTextureStages] = {};
     Sampler samplers_[kMaxTextureStages];
     bool triangleSamples_[kMaxTextureStages] = {};
+
+    DWORD depthValues_[kSpanChunk] = {};
+    DWORD storedDepth_[kSpanChunk] = {};
 };
 
 }  // namespace zolk::platform::raster
