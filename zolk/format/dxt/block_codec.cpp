@@ -192,17 +192,16 @@ std::uint32_t BlockCodec::ReadBackOutsideRegion(UINT blockTop, UINT slice, ZolkC
 
 void BlockCodec::WriteBlockRow(UINT blockTop, UINT slice, ZolkColor* texels)
 {
-    BYTE* block = BlockAddress(blockTop / 4, 0, slice);
-    for (UINT k = 0; k < m_blocksPerRow; ++k, block += m_block.blockBytes) {
-        ZolkColor* t = texels + k * kTexelsPerBlock;
-        // An image of one or two texels repeats them over the whole block.
-        if (m_replicate) {
+    // An image of one or two texels across repeats them over the whole block.
+    if (m_replicate) {
+        for (UINT k = 0; k < m_blocksPerRow; ++k) {
+            ZolkColor* t = texels + k * kTexelsPerBlock;
             for (UINT j = 0; j < 4; ++j)
                 for (UINT i = 0; i < 4; ++i)
                     t[j * 4 + i] = t[(j & m_yMask) * 4 + (i & m_xMask)];
         }
-        m_block.encode(t, block);
     }
+    m_block.encodeBlocks(texels, m_blocksPerRow, BlockAddress(blockTop / 4, 0, slice));
 }
 
 HRESULT BlockCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)

@@ -8,12 +8,12 @@ namespace zolk::dxt {
 namespace {
 
 constexpr BlockFormat kBlockFormats[] = {
-    //  format        bytes  alpha scale  decode           encode
-    {D3DFMT_DXT1,     8,     255,         DecodeDxt1Block, EncodeDxt1Block},
-    {D3DFMT_DXT2,     16,    15,          DecodeDxt2Block, EncodeDxt2Block},
-    {D3DFMT_DXT3,     16,    15,          DecodeDxt3Block, EncodeDxt3Block},
-    {D3DFMT_DXT4,     16,    255,         DecodeDxt4Block, EncodeDxt4Block},
-    {D3DFMT_DXT5,     16,    255,         DecodeDxt5Block, EncodeDxt5Block},
+    //  format        bytes  alpha scale  decode           encode           encode a run
+    {D3DFMT_DXT1,     8,     255,         DecodeDxt1Block, EncodeDxt1Block, EncodeDxt1Blocks},
+    {D3DFMT_DXT2,     16,    15,          DecodeDxt2Block, EncodeDxt2Block, EncodeDxt2Blocks},
+    {D3DFMT_DXT3,     16,    15,          DecodeDxt3Block, EncodeDxt3Block, EncodeDxt3Blocks},
+    {D3DFMT_DXT4,     16,    255,         DecodeDxt4Block, EncodeDxt4Block, EncodeDxt4Blocks},
+    {D3DFMT_DXT5,     16,    255,         DecodeDxt5Block, EncodeDxt5Block, EncodeDxt5Blocks},
 };
 
 void UnpremultiplyBlock(ZolkColor* texels)

@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/d3d8types.h"
 #include "zolk/core/color.h"
+#include "zolk/format/dxt/block_rows.h"
 
 namespace zolk::dxt {
 
@@ -34,6 +35,7 @@ struct BlockFormat {
     unsigned alphaScale;  // the alpha precision a colour key is quantised to
     DecodeBlockFunction decode;
     EncodeBlockFunction encode;
+    EncodeBlocksFunction encodeBlocks;  // the same over a run of blocks
 };
 
 // The row of `format`, or null when it is not a block format.
