@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsdl2-dev xvfb xauth
   libsquish-dev libstb-dev libglm-dev
+  mate-backgrounds
 )
 
 missing=()
