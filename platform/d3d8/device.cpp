@@ -8,6 +8,7 @@
 #include "platform/d3d8/direct3d8.h"
 #include "platform/d3d8/live_devices.h"
 #include "platform/d3d8/surface.h"
+#include "platform/window/display_control.h"
 
 namespace zolk::platform::d3d8 {
 
@@ -46,6 +47,8 @@ Device::Device(Direct3D8& direct3d, DeviceProfile profile, const D3DCAPS8& caps,
 Device::~Device()
 {
     LiveDevices::Remove(*this);
+    if (IsFullScreen())
+        LeaveFullScreen(PresentationWindow(nullptr));
     DestroyDrawingState();
     ReleaseSwapSurfaces();
     m_direct3d->Release();
@@ -132,6 +135,9 @@ HRESULT Device::CreateSwapSurfaces(const D3DPRESENT_PARAMETERS& parameters)
             return hr;
     }
     m_presentParameters = parameters;
+    // A display that cannot switch modes leaves the frame in a window; presenting still works.
+    if (IsFullScreen())
+        (void)EnterFullScreen(PresentationWindow(nullptr), parameters.BackBufferWidth, parameters.BackBufferHeight);
     m_displayMode = IsFullScreen() ? D3DDISPLAYMODE{parameters.BackBufferWidth, parameters.BackBufferHeight,
                                                     kRefreshRate, parameters.BackBufferFormat}
                                    : Direct3D8::DesktopMode();
@@ -393,8 +399,8 @@ HRESULT Device::EndScene()
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
 {
     constexpr const char* call = "IDirect3DDevice8::SetViewport";
-    if (!viewport)
-        return ReportFailure(call, "null viewport", D3DERR_INVALIDCALL);
+    if (!viewport || !m_renderTarget)
+        return ReportFailure(call, "null viewport or no render target", D3DERR_INVALIDCALL);
     const SurfaceShape& target = m_renderTarget->Shape();
     if (std::uint64_t(viewport->X) + viewport->Width > target.width
         || std::uint64_t(viewport->Y) + viewport->Height > target.height || viewport->Width == 0

@@ -5,6 +5,7 @@
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/live_devices.h"
+#include "platform/window/display_control.h"
 
 namespace zolk::platform {
 
@@ -26,6 +27,9 @@ DeviceProfile ProfileFromEnvironment()
 d3d8::Device* g_firstLive = nullptr;
 bool g_applicationActive = true;
 
+// The window system tells of real focus changes while any device lives.
+void OnWindowSystemActivation(bool active, void*) { d3d8::LiveDevices::NotifyActivation(active); }
+
 }  // namespace
 
 DeviceProfile CurrentDeviceProfile() { return g_profileChosen ? g_chosenProfile : ProfileFromEnvironment(); }
@@ -44,6 +48,8 @@ namespace d3d8 {
 
 void LiveDevices::Add(Device& device)
 {
+    if (!g_firstLive)
+        AddActivationListener(&OnWindowSystemActivation, nullptr);
     device.m_nextLive = g_firstLive;
     g_firstLive = &device;
 }
@@ -54,6 +60,8 @@ void LiveDevices::Remove(Device& device)
         if (*link == &device) {
             *link = device.m_nextLive;
             device.m_nextLive = nullptr;
+            if (!g_firstLive)
+                RemoveActivationListener(&OnWindowSystemActivation, nullptr);
             return;
         }
     }

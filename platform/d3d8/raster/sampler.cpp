@@ -1,5 +1,7 @@
 #include "platform/d3d8/raster/sampler.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -47,27 +49,77 @@ inline DWORD Texel(const Sampler& s, int x, int y)
     return Fetch(s.level.bits, s.level.pitch, UINT(x), UINT(y));
 }
 
-// Weights in 1/256 steps; the sum of the four products is 65536.
+// Two passes in 1/256 steps, each rounded: across (u) then down (v). Every intermediate fits
+// 16 bits, which lets the SIMD version work on words.
+inline DWORD Lerp256(DWORD a, DWORD b, DWORD w) { return (a * (256 - w) + b * w + 128) >> 8; }
+
 inline DWORD Bilinear(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
 {
-    const DWORD w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv, w11 = fu * fv;
     DWORD out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const DWORD c = ((t00 >> shift) & 0xFF) * w00 + ((t10 >> shift) & 0xFF) * w10 +
-                        ((t01 >> shift) & 0xFF) * w01 + ((t11 >> shift) & 0xFF) * w11;
-        out |= ((c + 32768) >> 16) << shift;
+        const DWORD top = Lerp256((t00 >> shift) & 0xFF, (t10 >> shift) & 0xFF, fu);
+        const DWORD bottom = Lerp256((t01 >> shift) & 0xFF, (t11 >> shift) & 0xFF, fu);
+        out |= Lerp256(top, bottom, fv) << shift;
     }
     return out;
 }
+
+// The same arithmetic on the four channels of one pixel at once.
+inline DWORD BilinearSse2(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    // Words 0-3: the top row's texels, 4-7: the bottom row's; left texels in one register, right in the other.
+    const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t01))), zero);
+    const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t10)), _mm_cvtsi32_si128(int(t11))), zero);
+    const __m128i wu = _mm_set1_epi16(short(fu)), wu0 = _mm_set1_epi16(short(256 - fu));
+    __m128i across = _mm_add_epi16(_mm_mullo_epi16(left, wu0), _mm_mullo_epi16(right, wu));
+    across = _mm_srli_epi16(_mm_add_epi16(across, round), 8);
+    const __m128i bottom = _mm_unpackhi_epi64(across, across);
+    __m128i down = _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(short(256 - fv))),
+                                 _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fv))));
+    down = _mm_srli_epi16(_mm_add_epi16(down, round), 8);
+    return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+}
+
+// Texel indices for a run of coordinates, the addressing mode decided outside the loop.
+void AddressColumn(const int* in, int count, int size, DWORD mode, int* out)
+{
+    switch (mode) {
+    case D3DTADDRESS_WRAP:
+        for (int i = 0; i < count; ++i) {
+            const int r = in[i] % size;
+            out[i] = r < 0 ? r + size : r;
+        }
+        break;
+    case D3DTADDRESS_CLAMP:
+        for (int i = 0; i < count; ++i)
+            out[i] = in[i] < 0 ? 0 : (in[i] >= size ? size - 1 : in[i]);
+        break;
+    default:
+        for (int i = 0; i < count; ++i)
+            out[i] = Address(in[i], size, mode);
+        break;
+    }
+}
+
+constexpr int kChunk = 64;
 
 template <TexelFetch Fetch>
 void SamplePoint(const Sampler& s, const float* u, const float* v, int count, DWORD* out)
 {
     const float w = float(s.width), h = float(s.height);
-    for (int i = 0; i < count; ++i) {
-        const int x = Address(int(std::floor(Limit(u[i] * w))), s.width, s.addressU);
-        const int y = Address(int(std::floor(Limit(v[i] * h))), s.height, s.addressV);
-        out[i] = Texel<Fetch>(s, x, y);
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = count - start < kChunk ? count - start : kChunk;
+        int xs[kChunk], ys[kChunk];
+        for (int i = 0; i < n; ++i) {
+            xs[i] = int(std::floor(Limit(u[start + i] * w)));
+            ys[i] = int(std::floor(Limit(v[start + i] * h)));
+        }
+        AddressColumn(xs, n, s.width, s.addressU, xs);
+        AddressColumn(ys, n, s.height, s.addressV, ys);
+        for (int i = 0; i < n; ++i)
+            out[start + i] = Texel<Fetch>(s, xs[i], ys[i]);
     }
 }
 
@@ -75,15 +127,28 @@ template <TexelFetch Fetch>
 void SampleLinear(const Sampler& s, const float* u, const float* v, int count, DWORD* out)
 {
     const float w = float(s.width), h = float(s.height);
-    for (int i = 0; i < count; ++i) {
-        const float fu = Limit(u[i] * w - 0.5f);
-        const float fv = Limit(v[i] * h - 0.5f);
-        const float iu = std::floor(fu), iv = std::floor(fv);
-        const DWORD wu = DWORD((fu - iu) * 256.0f), wv = DWORD((fv - iv) * 256.0f);
-        const int x0 = Address(int(iu), s.width, s.addressU), x1 = Address(int(iu) + 1, s.width, s.addressU);
-        const int y0 = Address(int(iv), s.height, s.addressV), y1 = Address(int(iv) + 1, s.height, s.addressV);
-        out[i] = Bilinear(Texel<Fetch>(s, x0, y0), Texel<Fetch>(s, x1, y0), Texel<Fetch>(s, x0, y1),
-                          Texel<Fetch>(s, x1, y1), wu, wv);
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = count - start < kChunk ? count - start : kChunk;
+        int x0[kChunk], x1[kChunk], y0[kChunk], y1[kChunk];
+        DWORD wu[kChunk], wv[kChunk];
+        for (int i = 0; i < n; ++i) {
+            const float fu = Limit(u[start + i] * w - 0.5f);
+            const float fv = Limit(v[start + i] * h - 0.5f);
+            const float iu = std::floor(fu), iv = std::floor(fv);
+            wu[i] = DWORD((fu - iu) * 256.0f);
+            wv[i] = DWORD((fv - iv) * 256.0f);
+            x0[i] = int(iu);
+            x1[i] = int(iu) + 1;
+            y0[i] = int(iv);
+            y1[i] = int(iv) + 1;
+        }
+        AddressColumn(x0, n, s.width, s.addressU, x0);
+        AddressColumn(x1, n, s.width, s.addressU, x1);
+        AddressColumn(y0, n, s.height, s.addressV, y0);
+        AddressColumn(y1, n, s.height, s.addressV, y1);
+        for (int i = 0; i < n; ++i)
+            out[start + i] = BilinearSse2(Texel<Fetch>(s, x0[i], y0[i]), Texel<Fetch>(s, x1[i], y0[i]),
+                                          Texel<Fetch>(s, x0[i], y1[i]), Texel<Fetch>(s, x1[i], y1[i]), wu[i], wv[i]);
     }
 }
 
