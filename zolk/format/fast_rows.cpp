@@ -106,14 +106,15 @@ void EncodeX8R8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float*
 
 void DecodeR8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
 {
-    // Four 3-byte texels spread to four 4-byte ones; the fourth byte is ignored.
+    // Each texel is read as four bytes, the fourth belonging to the next texel and ignored; the
+    // last texel of the row is left to the reference so that nothing past the row is read.
     UINT x = 0;
-    for (; x + 4 <= count; x += 4) {
+    for (; x + 5 <= count; x += 4) {
         const BYTE* p = src + 3 * x;
-        std::uint32_t t[4];
+        std::int32_t t[4];
         for (int i = 0; i < 4; ++i)
-            t[i] = std::uint32_t(p[3 * i]) | std::uint32_t(p[3 * i + 1]) << 8 | std::uint32_t(p[3 * i + 2]) << 16;
-        Widen4<false>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), out + x);
+            std::memcpy(&t[i], p + 3 * i, 4);
+        Widen4<false>(_mm_setr_epi32(t[0], t[1], t[2], t[3]), out + x);
     }
     DecodeMaskedRow<layouts::R8G8B8>(src + 3 * x, out + x, count - x);
 }
@@ -124,11 +125,15 @@ void EncodeR8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* o
     LoadOffsets(offsets, offset);
     UINT x = 0;
     for (; x + 4 <= count; x += 4) {
-        BYTE t[16];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(t), Narrow4(in + x, offset));
+        // Four (b, g, r, a) texels squeezed to twelve bytes: 8 + 4.
+        const __m128i bgra = Narrow4(in + x, offset);
+        const std::uint64_t lo = std::uint64_t(_mm_cvtsi128_si64(bgra));
+        const std::uint64_t hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bgra, bgra)));
+        const std::uint64_t first = (lo & 0xFFFFFF) | ((lo >> 8) & 0xFFFFFF000000) | (hi << 48);
+        const std::uint32_t second = std::uint32_t((hi >> 16) & 0xFF) | (std::uint32_t(hi >> 24) & 0xFFFFFF00u);
         BYTE* p = dst + 3 * x;
-        for (int i = 0; i < 4; ++i)
-            std::memcpy(p + 3 * i, t + 4 * i, 3);
+        std::memcpy(p, &first, 8);
+        std::memcpy(p + 8, &second, 4);
     }
     EncodeMaskedRow<layouts::R8G8B8>(in + x, dst + 3 * x, count - x, offsets);
 }
