@@ -30,6 +30,31 @@ float TexelsPerPixel(const Gradients& g, UINT stage, const TextureLevelView& lev
     return std::sqrt(std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy));
 }
 
+// Whether the triangle puts texel centres exactly on pixel centres, one texel per pixel (a sprite
+// drawn at its size with the half-pixel offset): linear filtering then returns the texels themselves.
+bool MapsTexelsOntoPixels(const Gradients& g, UINT stage, const TextureLevelView& level)
+{
+    if (g.perspective || !(g.rhw.at > 0.0f))
+        return false;
+    constexpr float kTolerance = 1.0f / 512;
+    const float w = 1.0f / g.rhw.at;
+    const Plane& pu = g.attributes[kColorAttributes + 2 * stage];
+    const Plane& pv = g.attributes[kColorAttributes + 2 * stage + 1];
+    const float width = float(level.width), height = float(level.height);
+    const float dudx = pu.dx * w * width, dudy = pu.dy * w * width;
+    const float dvdx = pv.dx * w * height, dvdy = pv.dy * w * height;
+    if (std::fabs(std::fabs(dudx) - 1.0f) > 1e-5f || std::fabs(std::fabs(dvdy) - 1.0f) > 1e-5f ||
+        std::fabs(dudy) > 1e-5f || std::fabs(dvdx) > 1e-5f)
+        return false;
+    // Texel coordinates at the pixel centre nearest the origin, less half a texel, must be whole.
+    const float cx = std::round(g.originX), cy = std::round(g.originY);
+    const float u = pu.Eval(cx, cy, g.originX, g.originY) * w * width - 0.5f;
+    const float v = pv.Eval(cx, cy, g.originX, g.originY) * w * height - 0.5f;
+    // Across the largest texture the accumulated slope error stays far below the tolerance.
+    return std::fabs(u - std::round(u)) < kTolerance && std::fabs(v - std::round(v)) < kTolerance &&
+           width <= 4096 && height <= 4096;
+}
+
 }  // namespace
 
 PixelPipeline::PixelPipeline(const RenderTargets& targets, const RasterState& state, const ColorTargetFormat& color,
@@ -66,7 +91,9 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
             const float lod = std::log2(rho);
             level = UINT(std::min<float>(std::floor(lod + 0.5f), float(texture.levelCount - 1)));
         }
-        const DWORD filter = minifying ? stage.minFilter : stage.magFilter;
+        DWORD filter = minifying ? stage.minFilter : stage.magFilter;
+        if (filter != D3DTEXF_POINT && MapsTexelsOntoPixels(g, s, texture.levels[level]))
+            filter = D3DTEXF_POINT;  // every bilinear weight would be zero
         triangleSamples_[s] = PrepareSampler(stage, texture, level, filter, samplers_[s]);
     }
 }
@@ -159,7 +186,10 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
     }
 
     DWORD color[kSpanChunk];
-    stages_.Combine(inputs, count, color);
+    if (g.constantColor && g.color == 0xFFFFFFFF && stages_.ModulatesOnlyByDiffuse() && inputs.textures[0])
+        std::copy_n(inputs.textures[0], count, color);  // texture times white is the texture
+    else
+        stages_.Combine(inputs, count, color);
 
     if (alphaTest_) {
         DWORD alpha[kSpanChunk];

@@ -37,8 +37,15 @@ inline int Address(int i, int size, DWORD mode)
 
 inline float Limit(float t)
 {
-    t = std::fmin(t, kCoordinateLimit);  // NaN becomes the limit
-    return std::fmax(t, -kCoordinateLimit);
+    t = t < kCoordinateLimit ? t : kCoordinateLimit;  // NaN becomes the limit
+    return t > -kCoordinateLimit ? t : -kCoordinateLimit;
+}
+
+// floor() for limited values, without a library call.
+inline int FloorToInt(float t)
+{
+    const int i = int(t);
+    return i - int(t < float(i));
 }
 
 template <TexelFetch Fetch>
@@ -113,8 +120,8 @@ void SamplePoint(const Sampler& s, const float* u, const float* v, int count, DW
         const int n = count - start < kChunk ? count - start : kChunk;
         int xs[kChunk], ys[kChunk];
         for (int i = 0; i < n; ++i) {
-            xs[i] = int(std::floor(Limit(u[start + i] * w)));
-            ys[i] = int(std::floor(Limit(v[start + i] * h)));
+            xs[i] = FloorToInt(Limit(u[start + i] * w));
+            ys[i] = FloorToInt(Limit(v[start + i] * h));
         }
         AddressColumn(xs, n, s.width, s.addressU, xs);
         AddressColumn(ys, n, s.height, s.addressV, ys);
@@ -134,13 +141,13 @@ void SampleLinear(const Sampler& s, const float* u, const float* v, int count, D
         for (int i = 0; i < n; ++i) {
             const float fu = Limit(u[start + i] * w - 0.5f);
             const float fv = Limit(v[start + i] * h - 0.5f);
-            const float iu = std::floor(fu), iv = std::floor(fv);
-            wu[i] = DWORD((fu - iu) * 256.0f);
-            wv[i] = DWORD((fv - iv) * 256.0f);
-            x0[i] = int(iu);
-            x1[i] = int(iu) + 1;
-            y0[i] = int(iv);
-            y1[i] = int(iv) + 1;
+            const int iu = FloorToInt(fu), iv = FloorToInt(fv);
+            wu[i] = DWORD((fu - float(iu)) * 256.0f);
+            wv[i] = DWORD((fv - float(iv)) * 256.0f);
+            x0[i] = iu;
+            x1[i] = iu + 1;
+            y0[i] = iv;
+            y1[i] = iv + 1;
         }
         AddressColumn(x0, n, s.width, s.addressU, x0);
         AddressColumn(x1, n, s.width, s.addressU, x1);
@@ -235,9 +242,9 @@ DWORD SampleReference(const Sampler& s, TexelFetch fetch, bool linear, float u, 
         return (x == kBorder || y == kBorder) ? s.border : fetch(s.level.bits, s.level.pitch, UINT(x), UINT(y));
     };
     if (!linear)
-        return texel(Address(int(std::floor(Limit(u * s.width))), s.width, s.addressU),
-                     Address(int(std::floor(Limit(v * s.height))), s.height, s.addressV));
-    const float fu = Limit(u * s.width - 0.5f), fv = Limit(v * s.height - 0.5f);
+        return texel(Address(int(std::floor(Limit(u * float(s.width)))), s.width, s.addressU),
+                     Address(int(std::floor(Limit(v * float(s.height)))), s.height, s.addressV));
+    const float fu = Limit(u * float(s.width) - 0.5f), fv = Limit(v * float(s.height) - 0.5f);
     const int iu = int(std::floor(fu)), iv = int(std::floor(fv));
     const DWORD wu = DWORD((fu - std::floor(fu)) * 256.0f), wv = DWORD((fv - std::floor(fv)) * 256.0f);
     const int x0 = Address(iu, s.width, s.addressU), x1 = Address(iu + 1, s.width, s.addressU);

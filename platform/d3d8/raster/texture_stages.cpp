@@ -1,5 +1,7 @@
 #include "platform/d3d8/raster/texture_stages.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 namespace zolk::platform::raster {
@@ -40,7 +42,28 @@ void SelectArg2(const DWORD*, const DWORD* b, const DWORD*, int count, DWORD* ou
         Column(a, b, blend, count, out, [](int x, int y, [[maybe_unused]] int s) { return expression; });  \
     }
 
-ZOLK_COLUMN_OP(Modulate, int(MulDiv255(DWORD(x), DWORD(y))))
+// The sprite's operation, four pixels at a time: x * y / 255 rounded, as MulDiv255.
+void Modulate(const DWORD* a, const DWORD* b, const DWORD*, int count, DWORD* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)), round);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero)), round);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < count; ++i) {
+        DWORD v = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            v |= MulDiv255((a[i] >> shift) & 0xFF, (b[i] >> shift) & 0xFF) << shift;
+        out[i] = v;
+    }
+}
 ZOLK_COLUMN_OP(Modulate2x, int(MulDiv255(DWORD(x), DWORD(y))) * 2)
 ZOLK_COLUMN_OP(Modulate4x, int(MulDiv255(DWORD(x), DWORD(y))) * 4)
 ZOLK_COLUMN_OP(Add, x + y)
@@ -147,6 +170,10 @@ TextureStages::TextureStages(const RasterState& state)
         compiled.alphaArgs[0] = alphaDisabled ? D3DTA_CURRENT : stage.alphaArg1;
         compiled.alphaArgs[1] = stage.alphaArg2;
         compiled.alphaBlendSource = alpha.blendSource;
+        compiled.sameForAlpha = compiled.colorOp == compiled.alphaOp &&
+                                compiled.colorArgs[0] == compiled.alphaArgs[0] &&
+                                compiled.colorArgs[1] == compiled.alphaArgs[1] &&
+                                compiled.colorBlendSource == compiled.alphaBlendSource;
     }
 }
 
@@ -158,6 +185,16 @@ bool TextureStages::UsesTexture(UINT stage) const
     const auto uses = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
     return uses(s.colorArgs[0]) || uses(s.colorArgs[1]) || uses(s.alphaArgs[0]) || uses(s.alphaArgs[1]) ||
            s.colorBlendSource == D3DTA_TEXTURE || s.alphaBlendSource == D3DTA_TEXTURE;
+}
+
+bool TextureStages::ModulatesOnlyByDiffuse() const
+{
+    if (count_ != 1)
+        return false;
+    const CompiledStage& s = stages_[0];
+    const bool texDiffuse = (s.colorArgs[0] == D3DTA_TEXTURE && s.colorArgs[1] == D3DTA_DIFFUSE) ||
+                            (s.colorArgs[0] == D3DTA_DIFFUSE && s.colorArgs[1] == D3DTA_TEXTURE);
+    return s.colorOp == Modulate && s.sameForAlpha && texDiffuse;
 }
 
 void TextureStages::Combine(const StageInputs& in, int count, DWORD* out) const
@@ -174,6 +211,11 @@ void TextureStages::Combine(const StageInputs& in, int count, DWORD* out) const
         };
         const DWORD* c1 = ResolveArgument(stage.colorArgs[0], in, s, current, count, scratch[0]);
         const DWORD* c2 = ResolveArgument(stage.colorArgs[1], in, s, current, count, scratch[1]);
+        if (stage.sameForAlpha) {
+            // One pass gives colour and alpha alike (the sprite's texture-times-diffuse).
+            stage.colorOp(c1, c2, blendValues(stage.colorBlendSource, scratch[2]), count, current);
+            continue;
+        }
         stage.colorOp(c1, c2, blendValues(stage.colorBlendSource, scratch[2]), count, color);
         const DWORD* a1 = ResolveArgument(stage.alphaArgs[0], in, s, current, count, scratch[0]);
         const DWORD* a2 = ResolveArgument(stage.alphaArgs[1], in, s, current, count, scratch[1]);

@@ -24,6 +24,7 @@ struct CompiledStage {
     DWORD alphaArgs[2];
     DWORD colorBlendSource;   // for the BLEND...ALPHA operations: which value's alpha weighs the arguments
     DWORD alphaBlendSource;
+    bool sameForAlpha;        // the alpha half would repeat the colour half exactly
 };
 
 class TextureStages {
@@ -33,6 +34,8 @@ public:
 
     UINT ActiveStages() const { return count_; }
     bool UsesTexture(UINT stage) const;
+    // One stage computing texture times diffuse for colour and alpha: white diffuse leaves the texture.
+    bool ModulatesOnlyByDiffuse() const;
 
     // Combines `count` (at most kSpanChunk) pixels into `out`.
     void Combine(const StageInputs& inputs, int count, DWORD* out) const;

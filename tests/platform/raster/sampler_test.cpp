@@ -70,6 +70,27 @@ TEST_F(RasterTest, LinearFilterBlendsInTwoDimensionsWithWrap)
     EXPECT_EQ(At(0, 0), 0xFF404040u);
 }
 
+TEST_F(RasterTest, LinearFilterAtTexelCentresReturnsTheTexelsExactly)
+{
+    // A sprite drawn at its texture's size with the half-pixel offset: every pixel centre is a texel centre.
+    DWORD texels[35];
+    for (DWORD i = 0; i < 35; ++i)
+        texels[i] = 0x9E3779B9u * (i + 1);
+    const TextureView texture = OneLevel(D3DFMT_A8R8G8B8, texels, 28, 7, 5);
+    MakeTarget(16, 16);
+    SampleOnly(&texture, D3DTEXF_LINEAR);
+    ASSERT_EQ(DrawRect(3.5f, 6.5f, 10.5f, 11.5f, ~0u), S_OK);
+    for (UINT y = 0; y < 5; ++y)
+        for (UINT x = 0; x < 7; ++x)
+            EXPECT_EQ(At(4 + x, 7 + y), texels[y * 7 + x]) << x << "," << y;
+    // Half a texel off, the same sprite blends neighbours.
+    MakeTarget(16, 16);
+    SampleOnly(&texture, D3DTEXF_LINEAR);
+    ASSERT_EQ(DrawRect(3.0f, 6.5f, 10.0f, 11.5f, ~0u), S_OK);
+    EXPECT_NE(At(5, 7), texels[1]);
+    EXPECT_NE(At(5, 7), texels[0]);
+}
+
 struct FormatCase {
     D3DFORMAT format;
     DWORD bits;  // the texel, little-endian in the first bytes
