@@ -1,4 +1,4 @@
-// The SSE2 rows of the common formats against the reference rows, bit for bit.
+// The SIMD rows of the common formats against the reference rows, bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,19 +15,28 @@ namespace {
 
 struct FastRows {
     const char* name;
+    bool needsAvx2;
     int bytes;
     DecodeRowFunction fastDecode, referenceDecode;
     EncodeRowFunction fastEncode, referenceEncode;
 };
 
 const FastRows kFastRows[] = {
-    {"A8R8G8B8", 4, DecodeA8R8G8B8Fast, DecodeMaskedRow<layouts::A8R8G8B8>, EncodeA8R8G8B8Fast,
+    {"A8R8G8B8 SSE2", false, 4, DecodeA8R8G8B8Sse2, DecodeMaskedRow<layouts::A8R8G8B8>, EncodeA8R8G8B8Sse2,
      EncodeMaskedRow<layouts::A8R8G8B8>},
-    {"X8R8G8B8", 4, DecodeX8R8G8B8Fast, DecodeMaskedRow<layouts::X8R8G8B8>, EncodeX8R8G8B8Fast,
+    {"A8R8G8B8 AVX2", true, 4, DecodeA8R8G8B8Avx2, DecodeMaskedRow<layouts::A8R8G8B8>, EncodeA8R8G8B8Avx2,
+     EncodeMaskedRow<layouts::A8R8G8B8>},
+    {"X8R8G8B8 SSE2", false, 4, DecodeX8R8G8B8Sse2, DecodeMaskedRow<layouts::X8R8G8B8>, EncodeX8R8G8B8Sse2,
      EncodeMaskedRow<layouts::X8R8G8B8>},
-    {"R8G8B8", 3, DecodeR8G8B8Fast, DecodeMaskedRow<layouts::R8G8B8>, EncodeR8G8B8Fast,
+    {"X8R8G8B8 AVX2", true, 4, DecodeX8R8G8B8Avx2, DecodeMaskedRow<layouts::X8R8G8B8>, EncodeX8R8G8B8Avx2,
+     EncodeMaskedRow<layouts::X8R8G8B8>},
+    {"A8R8G8B8", false, 4, DecodeA8R8G8B8Fast, DecodeMaskedRow<layouts::A8R8G8B8>, EncodeA8R8G8B8Fast,
+     EncodeMaskedRow<layouts::A8R8G8B8>},
+    {"X8R8G8B8", false, 4, DecodeX8R8G8B8Fast, DecodeMaskedRow<layouts::X8R8G8B8>, EncodeX8R8G8B8Fast,
+     EncodeMaskedRow<layouts::X8R8G8B8>},
+    {"R8G8B8", false, 3, DecodeR8G8B8Fast, DecodeMaskedRow<layouts::R8G8B8>, EncodeR8G8B8Fast,
      EncodeMaskedRow<layouts::R8G8B8>},
-    {"L8", 1, DecodeL8Fast, DecodeMaskedRow<layouts::L8>, EncodeL8Fast, EncodeMaskedRow<layouts::L8>},
+    {"L8", false, 1, DecodeL8Fast, DecodeMaskedRow<layouts::L8>, EncodeL8Fast, EncodeMaskedRow<layouts::L8>},
 };
 
 ::testing::AssertionResult SameRows(const std::vector<ZolkColor>& a, const std::vector<ZolkColor>& b)
@@ -45,6 +54,8 @@ const FastRows kFastRows[] = {
 TEST(FastRows, DecodeMatchesTheReferenceForEveryCode)
 {
     for (const FastRows& rows : kFastRows) {
+        if (rows.needsAvx2 && !Avx2RowsAvailable())
+            continue;
         for (UINT count : {256u, 257u, 258u, 259u, 1u, 2u, 3u, 5u, 0u}) {
             std::vector<BYTE> bytes(size_t(count) * rows.bytes + 16);
             for (UINT i = 0; i < count; ++i)
@@ -84,6 +95,8 @@ TEST(FastRows, EncodeMatchesTheReferenceForEveryThreshold)
     std::mt19937 random(3);
     std::uniform_int_distribution<size_t> pick(0, probes.size() - 1);
     for (const FastRows& rows : kFastRows) {
+        if (rows.needsAvx2 && !Avx2RowsAvailable())
+            continue;
         for (UINT count : {UINT(probes.size()), UINT(probes.size() + 3), 7u, 2u}) {
             // Each channel walks the probes at its own pace, so channels meet in many combinations.
             std::vector<ZolkColor> in(count);

@@ -1,6 +1,6 @@
 #include "zolk/format/fast_rows.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -82,26 +82,108 @@ void Encode8888(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets
     EncodeMaskedRow<kReference>(in + x, dst + 4 * x, count - x, offsets);
 }
 
+// Eight texels per step: two texels per 256-bit register.
+template <bool kAlpha, MaskedLayout kReference>
+__attribute__((target("avx2"))) void Decode8888Avx2(const BYTE* src, ZolkColor* out, UINT count)
+{
+    const __m256 recip = _mm256_set1_ps(kRecip255);
+    const __m256 opaque = _mm256_set1_ps(1.0f);
+    UINT x = 0;
+    for (; x + 2 <= count; x += 2) {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 4 * x));
+        const __m256i codes = _mm256_shuffle_epi32(_mm256_cvtepu8_epi32(two), kSwapRedBlue);
+        __m256 c = _mm256_mul_ps(_mm256_cvtepi32_ps(codes), recip);
+        if constexpr (!kAlpha)
+            c = _mm256_blend_ps(c, opaque, 0x88);
+        _mm256_storeu_ps(&out[x].r, c);
+    }
+    DecodeMaskedRow<kReference>(src + 4 * x, out + x, count - x);
+}
+
+template <bool kAlpha, MaskedLayout kReference>
+__attribute__((target("avx2"))) void Encode8888Avx2(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    // Texels 8k + 2j and 8k + 2j + 1 share a register, so pairs take offsets (0, 1) and (2, 3).
+    const __m256 offset01 = _mm256_setr_m128(_mm_set1_ps(offsets[0]), _mm_set1_ps(offsets[1]));
+    const __m256 offset23 = _mm256_setr_m128(_mm_set1_ps(offsets[2]), _mm_set1_ps(offsets[3]));
+    const __m256i keep = kAlpha ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00FFFFFF);
+    // Packing works within 128-bit halves and leaves texels in the order 0 2 4 6 1 3 5 7.
+    const __m256i texelOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    UINT x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i q[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m256 scaled = _mm256_mul_ps(_mm256_loadu_ps(&in[x + 2 * i].r), scale);
+            const __m256 sum = _mm256_add_ps(scaled, (i & 1) ? offset23 : offset01);
+            q[i] = _mm256_shuffle_epi32(_mm256_cvttps_epi32(sum), kSwapRedBlue);
+        }
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+        const __m256i texels = _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, texelOrder), keep);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * x), texels);
+    }
+    Encode8888<kAlpha, kReference>(in + x, dst + 4 * x, count - x, offsets);
+}
+
+bool CpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 }  // namespace
 
-void DecodeA8R8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
+bool Avx2RowsAvailable() { return CpuHasAvx2(); }
+
+void DecodeA8R8G8B8Sse2(const BYTE* src, ZolkColor* out, UINT count)
 {
     Decode8888<true, layouts::A8R8G8B8>(src, out, count);
 }
-
-void EncodeA8R8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+void DecodeA8R8G8B8Avx2(const BYTE* src, ZolkColor* out, UINT count)
+{
+    Decode8888Avx2<true, layouts::A8R8G8B8>(src, out, count);
+}
+void EncodeA8R8G8B8Sse2(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
 {
     Encode8888<true, layouts::A8R8G8B8>(in, dst, count, offsets);
 }
-
-void DecodeX8R8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
+void EncodeA8R8G8B8Avx2(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    Encode8888Avx2<true, layouts::A8R8G8B8>(in, dst, count, offsets);
+}
+void DecodeX8R8G8B8Sse2(const BYTE* src, ZolkColor* out, UINT count)
 {
     Decode8888<false, layouts::X8R8G8B8>(src, out, count);
 }
-
-void EncodeX8R8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+void DecodeX8R8G8B8Avx2(const BYTE* src, ZolkColor* out, UINT count)
+{
+    Decode8888Avx2<false, layouts::X8R8G8B8>(src, out, count);
+}
+void EncodeX8R8G8B8Sse2(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
 {
     Encode8888<false, layouts::X8R8G8B8>(in, dst, count, offsets);
+}
+void EncodeX8R8G8B8Avx2(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    Encode8888Avx2<false, layouts::X8R8G8B8>(in, dst, count, offsets);
+}
+
+// The processor is asked once; a row is then one indirect call, whatever its length.
+void DecodeA8R8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
+{
+    (CpuHasAvx2() ? DecodeA8R8G8B8Avx2 : DecodeA8R8G8B8Sse2)(src, out, count);
+}
+void EncodeA8R8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    (CpuHasAvx2() ? EncodeA8R8G8B8Avx2 : EncodeA8R8G8B8Sse2)(in, dst, count, offsets);
+}
+void DecodeX8R8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
+{
+    (CpuHasAvx2() ? DecodeX8R8G8B8Avx2 : DecodeX8R8G8B8Sse2)(src, out, count);
+}
+void EncodeX8R8G8B8Fast(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
+    (CpuHasAvx2() ? EncodeX8R8G8B8Avx2 : EncodeX8R8G8B8Sse2)(in, dst, count, offsets);
 }
 
 void DecodeR8G8B8Fast(const BYTE* src, ZolkColor* out, UINT count)
