@@ -8,6 +8,11 @@ if(ZOLK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer steers by coverage of the library's code; the fuzz targets add the driver when linking.
+if(ZOLK_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Adds the sources of a subsystem library and its standard settings.
 function(zolk_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
