@@ -144,14 +144,15 @@ void RegisterAll()
     benchmark::RegisterBenchmark("mipchain/A8R8G8B8", MipChain);
 }
 
-// Keeps each run's time per iteration so that the ratios can be printed after the table.
+// Keeps each run's processor time per iteration (steadier than wall time on a shared machine) so that
+// the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 

@@ -91,4 +91,27 @@ bool TriangleAxis::Build(std::uint32_t sourceSize, std::uint32_t destinationSize
     return true;
 }
 
+bool GatheredTriangleAxis::Build(const TriangleAxis& axis, std::uint32_t destinationSize)
+{
+    m_first = NewArray<std::size_t>(std::size_t{destinationSize} + 1);
+    if (!m_first)
+        return false;
+    std::fill_n(m_first.get(), std::size_t{destinationSize} + 1, 0);
+    for (const TrianglePair& pair : axis.AllPairs())
+        ++m_first[pair.destination + 1];
+    for (std::uint32_t u = 0; u < destinationSize; ++u)
+        m_first[u + 1] += m_first[u];
+
+    m_taps = NewArray<GatheredTap>(std::max<std::size_t>(m_first[destinationSize], 1));
+    const auto next = NewArray<std::size_t>(std::max<std::uint32_t>(destinationSize, 1));
+    if (!m_taps || !next)
+        return false;
+    std::copy_n(m_first.get(), destinationSize, next.get());
+    for (std::uint32_t i = 0; i < axis.SourceSize(); ++i)
+        for (const TrianglePair& pair : axis.PairsOf(i))
+            m_taps[next[pair.destination]++] = {i, pair.weight};
+    m_destinationSize = destinationSize;
+    return true;
+}
+
 }  // namespace zolk

@@ -33,4 +33,29 @@ private:
     std::unique_ptr<TrianglePair[]> m_pairs;
 };
 
+// The same pairs seen from the destination: for each destination coordinate, the source
+// coordinates that reach it, in source order (and in list order within one source coordinate), so
+// that a destination texel can be summed in a register in exactly the order the scatter adds.
+struct GatheredTap {
+    std::uint32_t source;
+    float weight;
+};
+
+class GatheredTriangleAxis {
+public:
+    // False when memory runs out.
+    [[nodiscard]] bool Build(const TriangleAxis& axis, std::uint32_t destinationSize);
+
+    std::uint32_t DestinationSize() const { return m_destinationSize; }
+    std::span<const GatheredTap> TapsOf(std::uint32_t destination) const
+    {
+        return {m_taps.get() + m_first[destination], m_first[destination + 1] - m_first[destination]};
+    }
+
+private:
+    std::uint32_t m_destinationSize = 0;
+    std::unique_ptr<std::size_t[]> m_first;  // m_destinationSize + 1 offsets into m_taps
+    std::unique_ptr<GatheredTap[]> m_taps;
+};
+
 }  // namespace zolk

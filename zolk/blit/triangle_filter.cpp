@@ -120,28 +120,48 @@ void ScatterInterleaved(const ZolkColor* source, const TriangleAxis& x, std::spa
     }
 }
 
-// The same sums target by target, which keeps one accumulation row hot. Every sum still receives
-// its contributions in the same order as long as no two targets share a row.
+// The same sums destination texel by destination texel, each held in a register while its taps
+// are added in the order the scatter would add them; valid as long as no two targets share a row.
+// Two targets go together so that each source texel is loaded once for both.
 template <bool Volume>
-void ScatterByTarget(const ZolkColor* source, const TriangleAxis& x, std::span<const ScatterTarget> targets)
+void GatherByTarget(const ZolkColor* source, const GatheredTriangleAxis& x, std::span<const ScatterTarget> targets)
 {
-    for (const ScatterTarget& target : targets) {
-        for (UINT i = 0; i < x.SourceSize(); ++i) {
-            const __m128 colour = LoadColor(source[i]);
-            for (const TrianglePair& pair : x.PairsOf(i))
-                Accumulate(target.row[pair.destination], PairWeight<Volume>(target, pair.weight), colour);
+    std::size_t t = 0;
+    for (; t + 2 <= targets.size(); t += 2) {
+        const ScatterTarget& a = targets[t];
+        const ScatterTarget& b = targets[t + 1];
+        for (UINT u = 0; u < x.DestinationSize(); ++u) {
+            __m128 sumA = LoadColor(a.row[u]), sumB = LoadColor(b.row[u]);
+            for (const GatheredTap& tap : x.TapsOf(u)) {
+                const __m128 colour = LoadColor(source[tap.source]);
+                sumA = _mm_add_ps(sumA, _mm_mul_ps(PairWeight<Volume>(a, tap.weight), colour));
+                sumB = _mm_add_ps(sumB, _mm_mul_ps(PairWeight<Volume>(b, tap.weight), colour));
+            }
+            StoreColor(a.row[u], sumA);
+            StoreColor(b.row[u], sumB);
+        }
+    }
+    if (t < targets.size()) {
+        const ScatterTarget& a = targets[t];
+        for (UINT u = 0; u < x.DestinationSize(); ++u) {
+            __m128 sum = LoadColor(a.row[u]);
+            for (const GatheredTap& tap : x.TapsOf(u))
+                sum = _mm_add_ps(sum, _mm_mul_ps(PairWeight<Volume>(a, tap.weight), LoadColor(source[tap.source])));
+            StoreColor(a.row[u], sum);
         }
     }
 }
 
+// Adds a decoded source row into its targets.
 template <bool Volume>
-void Scatter(const ZolkColor* source, const TriangleAxis& x, std::span<const ScatterTarget> targets)
+void Scatter(const ZolkColor* source, const TriangleAxis& x, const GatheredTriangleAxis& gathered,
+    std::span<const ScatterTarget> targets)
 {
     for (std::size_t a = 0; a < targets.size(); ++a)
         for (std::size_t b = a + 1; b < targets.size(); ++b)
             if (targets[a].row == targets[b].row)
                 return ScatterInterleaved<Volume>(source, x, targets);
-    ScatterByTarget<Volume>(source, x, targets);
+    GatherByTarget<Volume>(source, gathered, targets);
 }
 
 std::size_t MostPairs(const TriangleAxis& axis)
@@ -173,6 +193,9 @@ HRESULT TriangleFilter2D(Blitter& blitter)
         !y.Build(source.height, destination.height, Wraps(filter, ZOLK_FILTER_MIRROR_V)))
         return E_FAIL;
 
+    GatheredTriangleAxis gathered;
+    if (!gathered.Build(x, destination.width))
+        return E_OUTOFMEMORY;
     AccumulationRows rows;
     const auto sourceRow = NewArray<ZolkColor>(source.width);
     const auto targets = NewArray<ScatterTarget>(std::max<std::size_t>(MostPairs(y), 1));
@@ -187,7 +210,7 @@ HRESULT TriangleFilter2D(Blitter& blitter)
             targets[p] = {rows.Buffer(pairs[p].destination), pairs[p].weight, 0.0f};
         }
         ZOLK_TRY(source.DecodeRow(i, 0, sourceRow.get()));
-        Scatter<false>(sourceRow.get(), x, {targets.get(), pairs.size()});
+        Scatter<false>(sourceRow.get(), x, gathered, {targets.get(), pairs.size()});
         for (const TrianglePair& pair : pairs) {
             if (rows.Complete(pair.destination)) {
                 ZOLK_TRY(destination.EncodeRow(static_cast<UINT>(pair.destination), 0, rows.Buffer(pair.destination)));
@@ -219,6 +242,9 @@ HRESULT TriangleFilter3D(Blitter& blitter)
         !z.Build(source.depth, destination.depth, Wraps(filter, ZOLK_FILTER_MIRROR_W)))
         return E_FAIL;
 
+    GatheredTriangleAxis gathered;
+    if (!gathered.Build(x, destination.width))
+        return E_OUTOFMEMORY;
     const std::size_t sliceSize = std::size_t{destination.width} * destination.height;
     AccumulationRows slices;
     const auto sourceRow = NewArray<ZolkColor>(source.width);
@@ -240,7 +266,7 @@ HRESULT TriangleFilter3D(Blitter& blitter)
                                                                                 static_cast<UINT>(yPair.destination),
                         yPair.weight, zPair.weight};
             ZOLK_TRY(source.DecodeRow(j, i, sourceRow.get()));
-            Scatter<true>(sourceRow.get(), x, {targets.get(), count});
+            Scatter<true>(sourceRow.get(), x, gathered, {targets.get(), count});
         }
         for (const TrianglePair& pair : zPairs) {
             if (slices.Complete(pair.destination)) {
