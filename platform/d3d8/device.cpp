@@ -38,6 +38,7 @@ Device::Device(Direct3D8& direct3d, DeviceProfile profile, const D3DCAPS8& caps,
       m_creation{D3DADAPTER_DEFAULT, caps.DeviceType, focusWindow, behaviorFlags}
 {
     m_direct3d->AddRef();
+    m_presentParameters.Windowed = TRUE;  // nothing taken full-screen until the swap surfaces exist
     m_applicationActive = LiveDevices::ApplicationActive();
     for (UINT i = 0; i < 256; ++i)
         m_gammaRamp.red[i] = m_gammaRamp.green[i] = m_gammaRamp.blue[i] = WORD(i * 257);
@@ -134,7 +135,11 @@ HRESULT Device::CreateSwapSurfaces(const D3DPRESENT_PARAMETERS& parameters)
             FAILED(hr))
             return hr;
     }
+    const bool wasFullScreen = IsFullScreen();
+    const HWND previousWindow = PresentationWindow(nullptr);
     m_presentParameters = parameters;
+    if (wasFullScreen && !IsFullScreen())
+        LeaveFullScreen(previousWindow);
     // A display that cannot switch modes leaves the frame in a window; presenting still works.
     if (IsFullScreen())
         (void)EnterFullScreen(PresentationWindow(nullptr), parameters.BackBufferWidth, parameters.BackBufferHeight);
