@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "zolk/core/error_string.h"
@@ -127,6 +129,28 @@ TEST(ErrorString, WideFormConvertsAndCuts)
 
     EXPECT_EQ(ZolkGetErrorStringW(0x12345, wide, 64), S_OK);
     EXPECT_EQ(std::u16string(wide), u"Unrecognized error: 0x00012345");
+
+    // The cut follows the 8-bit form's rules at every size, the longest name included.
+    struct Case {
+        HRESULT code;
+        UINT size;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {E_FAIL, 1, u""},
+        {E_FAIL, 6, u"E_FAI"},
+        {E_FAIL, 7, u"E_FAIL"},
+        {0x12345, 13, u"Unrecognized"},
+        {D3DERR_UNSUPPORTEDCOLOROPERATION, 33, u"D3DERR_UNSUPPORTEDCOLOROPERATION"},
+        {D3DERR_UNSUPPORTEDCOLOROPERATION, 32, u"D3DERR_UNSUPPORTEDCOLOROPERATIO"},
+    };
+    for (const Case& c : cases) {
+        WCHAR out[40];
+        std::fill(std::begin(out), std::end(out), u'x');
+        EXPECT_EQ(ZolkGetErrorStringW(c.code, out, c.size), S_OK);
+        EXPECT_EQ(std::u16string(out), c.expected) << c.size;
+        EXPECT_EQ(out[c.size], u'x') << "wrote past the buffer";
+    }
 }
 
 }  // namespace
