@@ -207,18 +207,42 @@ INSTANTIATE_TEST_SUITE_P(EveryEdge, BlockCodecPartialRegion,
 
 TEST(BlockCodec, ImageHeightNotAMultipleOfFourIsWrittenCompletely)
 {
-    // Rows 6 and 7 lie outside the image; the last block row must still be written.
+    // Rows 6 and 7 lie outside the image; the last block row must still be written, with the
+    // padding rows repeating row 5 rather than whatever the memory held.
     Surface s(D3DFMT_DXT5, 8, 6);
     s.FillWithPicture(31);
     std::vector<ZolkColor> composite = s.DecodeAll();
     const std::vector<ZolkColor> picture = dxt::test::TestPicture(8, 6, 32);
     std::copy(picture.begin(), picture.end(), composite.begin());
+    std::copy(picture.begin() + 5 * 8, picture.end(), composite.begin() + 6 * 8);
+    std::copy(picture.begin() + 5 * 8, picture.end(), composite.begin() + 7 * 8);
     Surface expected(D3DFMT_DXT5, 8, 6);
     expected.EncodeAll(composite);
 
     auto codec = MakeCodec(s.Whole());
     EncodeRegion(*codec, picture);
     codec.reset();
+    EXPECT_EQ(s.bytes, expected.bytes);
+}
+
+TEST(BlockCodec, PaddingColumnsRepeatTheImagesLastColumn)
+{
+    // A 6-texel wide image: columns 6 and 7 of the second block are padding.
+    Surface s(D3DFMT_DXT1, 6, 4);
+    s.FillWithPicture(35);
+    std::vector<ZolkColor> picture = dxt::test::TestPicture(6, 4, 36);
+    for (ZolkColor& t : picture)
+        t.a = 1.0f;
+    auto codec = MakeCodec(s.Whole());
+    EncodeRegion(*codec, picture);
+    codec.reset();
+
+    std::vector<ZolkColor> padded(8 * 4);
+    for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 0; x < 8; ++x)
+            padded[y * 8 + x] = picture[y * 6 + std::min(x, 5u)];
+    Surface expected(D3DFMT_DXT1, 6, 4);
+    expected.EncodeAll(padded);
     EXPECT_EQ(s.bytes, expected.bytes);
 }
 
@@ -513,6 +537,31 @@ TEST(CopyBlocks, DeclinesWhatItCannotCopyUnchanged)
     EXPECT_EQ(copy(dxt3, whole, dxt5, whole), E_FAIL);                               // formats differ
     EXPECT_EQ(copy(dxt3, {0, 0, 8, 8, 0, 1}, other, {0, 0, 8, 4, 0, 1}), E_FAIL);    // sizes differ
     EXPECT_EQ(copy(dxt3, whole, other, whole), S_OK);
+}
+
+TEST(CopyBlocks, RegionsEndingAtTheImagesEdgeCopyTheirLastBlocks)
+{
+    // Mip levels of 2x2 and 50x50 texels: re-encoding them would lose quality for nothing.
+    const struct {
+        UINT width, height;
+    } sizes[] = {{2, 2}, {1, 1}, {50, 50}, {8, 6}};
+    for (const auto& size : sizes) {
+        Surface source(D3DFMT_DXT5, size.width, size.height), destination(D3DFMT_DXT5, size.width, size.height);
+        source.FillWithPicture(111);
+        auto from = MakeCodec(source.Whole());
+        auto to = MakeCodec(destination.Whole());
+        ASSERT_EQ(CopyBlocks(*from, *to), S_OK) << size.width << "x" << size.height;
+        EXPECT_EQ(destination.bytes, source.bytes);
+    }
+}
+
+TEST(CopyBlocks, DeclinesWhenTheRegionEndsInsideTheDestinationsLastBlock)
+{
+    // The destination is wider: its texels 50 and 51 are outside the region and must survive.
+    Surface source(D3DFMT_DXT1, 50, 8), destination(D3DFMT_DXT1, 52, 8);
+    auto from = MakeCodec(source.Whole());
+    auto to = MakeCodec(destination.Endpoint({0, 0, 50, 8, 0, 1}));
+    EXPECT_EQ(CopyBlocks(*from, *to), E_FAIL);
 }
 
 }  // namespace

@@ -32,7 +32,17 @@ bool RegionIsWellFormed(const BlitEndpoint& endpoint)
     return (e.right == 0 || r.right <= e.right) && (e.bottom == 0 || r.bottom <= e.bottom);
 }
 
-bool IsBlockAligned(const TexelBox& box) { return ((box.left | box.top | box.right | box.bottom) & 3) == 0; }
+// Whether a codec's region starts on a block edge and ends on one or on the image's own edge.
+bool RegionOnBlocks(const PixelCodec& codec)
+{
+    const TexelBox& r = codec.region;
+    if (((r.left | r.top) & 3) != 0)
+        return false;
+    const auto* blockCodec = dynamic_cast<const BlockCodec*>(&codec);
+    const UINT imageWidth = blockCodec ? blockCodec->ImageWidth() : 0;
+    const UINT imageHeight = blockCodec ? blockCodec->ImageHeight() : 0;
+    return ((r.right & 3) == 0 || r.right == imageWidth) && ((r.bottom & 3) == 0 || r.bottom == imageHeight);
+}
 
 }  // namespace
 
@@ -51,6 +61,8 @@ BlockCodec::BlockCodec(const BlitEndpoint& endpoint, const dxt::BlockFormat& blo
                   endpoint.extent.bottom == 2),
       m_xMask(ReplicationMask(endpoint.extent.right)),
       m_yMask(ReplicationMask(endpoint.extent.bottom)),
+      m_imageWidth(endpoint.extent.right),
+      m_imageHeight(endpoint.extent.bottom),
       m_aligned(AlignToBlocks(region)),
       m_blocksPerRow((m_aligned.right - m_aligned.left) / 4),
       m_blockRows((m_aligned.bottom - m_aligned.top) / 4)
@@ -167,32 +179,39 @@ std::uint32_t BlockCodec::RowBits(UINT row) const
 
 std::uint32_t BlockCodec::ReadBackOutsideRegion(UINT blockTop, UINT slice, ZolkColor* texels) const
 {
-    // Rows of this block row that belong to the destination but not to the region. When the image
-    // is one or two texels high, the rows below it are replicas and need no reading.
-    const UINT rowsToKeep = m_yMask == 3 ? 4 : m_yMask + 1;
-    std::uint32_t rowsOutside = 0;
-    for (UINT j = 0; j < rowsToKeep; ++j) {
+    // Rows of this block row that the region does not cover: those of the image are read back;
+    // those below the image are padding, filled from the image's last row when the block row is
+    // written. When the image is one or two texels high, the rows below it are replicas instead.
+    const UINT rowsToConsider = m_yMask == 3 ? 4 : m_yMask + 1;
+    std::uint32_t rowsToRead = 0, paddingRows = 0;
+    for (UINT j = 0; j < rowsToConsider; ++j) {
         const UINT row = blockTop + j;
-        if (row < region.top || row >= region.bottom)
-            rowsOutside |= RowBits(j);
+        if (row >= region.top && row < region.bottom)
+            continue;
+        if (m_imageHeight != 0 && row >= m_imageHeight)
+            paddingRows |= RowBits(j);
+        else
+            rowsToRead |= RowBits(j);
     }
-    if (rowsOutside != 0) {
+    if (rowsToRead != 0) {
         DecodeBlockRow(blockTop / 4, slice, texels);
-        return rowsOutside;
+        return rowsToRead | paddingRows;
     }
 
-    // Only the first and last block can hold texels left or right of the region.
+    // Only the first and last block can hold texels left or right of the region; columns past the
+    // image's right edge are padding.
     const UINT last = m_blocksPerRow - 1;
+    const UINT imageRight = m_imageWidth != 0 ? std::min(m_aligned.right, m_imageWidth) : m_aligned.right;
     if (m_aligned.left < region.left)
         m_block.decode(BlockAddress(blockTop / 4, 0, slice), texels);
-    if (region.right < m_aligned.right && (last != 0 || m_aligned.left == region.left))
+    if (region.right < imageRight && (last != 0 || m_aligned.left == region.left))
         m_block.decode(BlockAddress(blockTop / 4, last, slice), texels + last * kTexelsPerBlock);
-    return 0;
+    return paddingRows;
 }
 
-void BlockCodec::WriteBlockRow(UINT blockTop, UINT slice, ZolkColor* texels)
+void BlockCodec::FillPadding(UINT blockTop, ZolkColor* texels) const
 {
-    // An image of one or two texels across repeats them over the whole block.
+    // An image one or two texels across repeats them over the whole block.
     if (m_replicate) {
         for (UINT k = 0; k < m_blocksPerRow; ++k) {
             ZolkColor* t = texels + k * kTexelsPerBlock;
@@ -201,6 +220,28 @@ void BlockCodec::WriteBlockRow(UINT blockTop, UINT slice, ZolkColor* texels)
                     t[j * 4 + i] = t[(j & m_yMask) * 4 + (i & m_xMask)];
         }
     }
+    // Texels past a larger image's bottom or right edge are never seen; repeating the edge keeps
+    // them from pulling the block's endpoints away from the texels that are.
+    if (m_yMask == 3 && m_imageHeight != 0 && blockTop + 4 > m_imageHeight) {
+        const UINT lastRow = m_imageHeight - 1 - blockTop;
+        for (UINT k = 0; k < m_blocksPerRow; ++k)
+            for (UINT j = lastRow + 1; j < 4; ++j)
+                std::memcpy(texels + k * kTexelsPerBlock + j * 4, texels + k * kTexelsPerBlock + lastRow * 4,
+                    4 * sizeof(ZolkColor));
+    }
+    if (m_xMask == 3 && m_imageWidth != 0 && m_aligned.right > m_imageWidth) {
+        const UINT last = m_blocksPerRow - 1;
+        const UINT lastColumn = m_imageWidth - 1 - (m_aligned.left + 4 * last);
+        ZolkColor* t = texels + last * kTexelsPerBlock;
+        for (UINT j = 0; j < 4; ++j)
+            for (UINT i = lastColumn + 1; i < 4; ++i)
+                t[j * 4 + i] = t[j * 4 + lastColumn];
+    }
+}
+
+void BlockCodec::WriteBlockRow(UINT blockTop, UINT slice, ZolkColor* texels)
+{
+    FillPadding(blockTop, texels);
     m_block.encodeBlocks(texels, m_blocksPerRow, BlockAddress(blockTop / 4, 0, slice));
 }
 
@@ -255,12 +296,12 @@ HRESULT CopyBlocks(const PixelCodec& source, const PixelCodec& destination)
     const dxt::BlockFormat* blockFormat = dxt::FindBlockFormat(destination.format);
     if (!blockFormat || source.format != destination.format)
         return E_FAIL;
-    if (!IsBlockAligned(source.region) || !IsBlockAligned(destination.region))
-        return E_FAIL;
     if (source.width != destination.width || source.height != destination.height || source.depth != destination.depth)
         return E_FAIL;
+    if (!RegionOnBlocks(source) || !RegionOnBlocks(destination))
+        return E_FAIL;
 
-    const size_t rowBytes = static_cast<size_t>(destination.width / 4) * blockFormat->blockBytes;
+    const size_t rowBytes = static_cast<size_t>((destination.width + 3) / 4) * blockFormat->blockBytes;
     const auto address = [&](const PixelCodec& codec, UINT blockRow, UINT z) {
         const TexelBox& r = codec.region;
         return codec.pixels + static_cast<ptrdiff_t>(codec.rowPitch) * (r.top / 4 + blockRow) +

@@ -17,8 +17,9 @@ namespace zolk {
 // not yet quantised: like every member, the caller runs QuantizeColorKey when the key is set.
 PixelCodec* CreateBlockCodec(const BlitEndpoint& endpoint);
 
-// Copies the compressed bytes between two codecs of the same block format when both regions lie
-// on block boundaries and have the same size; E_FAIL declines, and the caller converts rows instead.
+// Copies the compressed bytes between two codecs of the same block format when both regions have
+// the same size and lie on block boundaries, where an image's own right or bottom edge counts as
+// one (its last block covers the padding); E_FAIL declines, and the caller converts rows instead.
 HRESULT CopyBlocks(const PixelCodec& source, const PixelCodec& destination);
 
 class BlockCodec final : public PixelCodec {
@@ -34,6 +35,9 @@ public:
 
     // Block-row buffers currently held for encoding (at most two while rows arrive in order).
     UINT LiveBuffers() const { return m_liveBuffers; }
+    // The image's width and height from the endpoint's extent; 0 when it gave none.
+    UINT ImageWidth() const { return m_imageWidth; }
+    UINT ImageHeight() const { return m_imageHeight; }
 
 private:
     struct EncodeEntry {
@@ -48,12 +52,16 @@ private:
     // Fills a fresh buffer with the destination texels that the region does not cover and returns
     // the rows that are thereby complete.
     std::uint32_t ReadBackOutsideRegion(UINT blockTop, UINT slice, ZolkColor* texels) const;
+    // Gives the texels outside the image (replicas of a tiny image, or the padding of the last
+    // block row and column) their values before a block row is encoded.
+    void FillPadding(UINT blockTop, ZolkColor* texels) const;
     void WriteBlockRow(UINT blockTop, UINT slice, ZolkColor* texels);
     void KeyOutRow(ZolkColor* row, UINT count) const;
 
     const dxt::BlockFormat& m_block;
     bool m_replicate;
     UINT m_xMask, m_yMask;
+    UINT m_imageWidth, m_imageHeight;
     TexelBox m_aligned;
     UINT m_blocksPerRow, m_blockRows;
 
