@@ -83,21 +83,32 @@ struct HalvingEntry {
 void HalveThroughA8R8G8B8Slot(void*, const void*, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t);
 void HalveThroughX8R8G8B8Slot(void*, const void*, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t);
 
-//                      format               routine
+// Masks and biases per format, from the lowest channel group up.
+constexpr HalvingMasks kR5G6B5 = {Group(0xF81F, 0x1002), Group(0x07E0, 0x0040)};
+constexpr HalvingMasks kX1R5G5B5 = {Group(0x7C1F, 0x0802), Group(0x03E0, 0x0040)};
+constexpr HalvingMasks kA1R5G5B5 = {Group(0x7C1F, 0x0802), Group(0x83E0, 0x10040)};
+constexpr HalvingMasks kA4R4G4B4 = {Group(0x0F0F, 0x0202), Group(0xF0F0, 0x2020)};
+constexpr HalvingMasks kX4R4G4B4 = {Group(0x0F0F, 0x0202), Group(0x00F0, 0x0020)};
+constexpr HalvingMasks kR3G3B2 = {Group(0xE3, 0x42), Group(0x1C, 0x08)};
+constexpr HalvingMasks kA8R3G3B2 = {Group(0x00E3, 0x0042), Group(0xFF1C, 0x0208)};
+constexpr HalvingMasks kOneByte = {Group(0xFF, 0x02), kNoGroup};
+constexpr HalvingMasks kA8L8 = {Group(0x00FF, 0x0002), Group(0xFF00, 0x0200)};
+constexpr HalvingMasks kA4L4 = {Group(0x0F, 0x02), Group(0xF0, 0x20)};
+
 constexpr std::array kHalvingRoutines = {
     HalvingEntry{D3DFMT_A8R8G8B8, HalveThroughA8R8G8B8Slot},
     HalvingEntry{D3DFMT_X8R8G8B8, HalveThroughX8R8G8B8Slot},
-    HalvingEntry{D3DFMT_R5G6B5, HalveMasked<std::uint16_t, {Group(0xF81F, 0x1002), Group(0x07E0, 0x0040)}>},
-    HalvingEntry{D3DFMT_X1R5G5B5, HalveMasked<std::uint16_t, {Group(0x7C1F, 0x0802), Group(0x03E0, 0x0040)}>},
-    HalvingEntry{D3DFMT_A1R5G5B5, HalveMasked<std::uint16_t, {Group(0x7C1F, 0x0802), Group(0x83E0, 0x10040)}>},
-    HalvingEntry{D3DFMT_A4R4G4B4, HalveMasked<std::uint16_t, {Group(0x0F0F, 0x0202), Group(0xF0F0, 0x2020)}>},
-    HalvingEntry{D3DFMT_X4R4G4B4, HalveMasked<std::uint16_t, {Group(0x0F0F, 0x0202), Group(0x00F0, 0x0020)}>},
-    HalvingEntry{D3DFMT_R3G3B2, HalveMasked<std::uint8_t, {Group(0xE3, 0x42), Group(0x1C, 0x08)}>},
-    HalvingEntry{D3DFMT_A8R3G3B2, HalveMasked<std::uint16_t, {Group(0x00E3, 0x0042), Group(0xFF1C, 0x0208)}>},
-    HalvingEntry{D3DFMT_A8, HalveMasked<std::uint8_t, {Group(0xFF, 0x02), kNoGroup}>},
-    HalvingEntry{D3DFMT_L8, HalveMasked<std::uint8_t, {Group(0xFF, 0x02), kNoGroup}>},
-    HalvingEntry{D3DFMT_A8L8, HalveMasked<std::uint16_t, {Group(0x00FF, 0x0002), Group(0xFF00, 0x0200)}>},
-    HalvingEntry{D3DFMT_A4L4, HalveMasked<std::uint8_t, {Group(0x0F, 0x02), Group(0xF0, 0x20)}>},
+    HalvingEntry{D3DFMT_R5G6B5, HalveMasked<std::uint16_t, kR5G6B5>},
+    HalvingEntry{D3DFMT_X1R5G5B5, HalveMasked<std::uint16_t, kX1R5G5B5>},
+    HalvingEntry{D3DFMT_A1R5G5B5, HalveMasked<std::uint16_t, kA1R5G5B5>},
+    HalvingEntry{D3DFMT_A4R4G4B4, HalveMasked<std::uint16_t, kA4R4G4B4>},
+    HalvingEntry{D3DFMT_X4R4G4B4, HalveMasked<std::uint16_t, kX4R4G4B4>},
+    HalvingEntry{D3DFMT_R3G3B2, HalveMasked<std::uint8_t, kR3G3B2>},
+    HalvingEntry{D3DFMT_A8R3G3B2, HalveMasked<std::uint16_t, kA8R3G3B2>},
+    HalvingEntry{D3DFMT_A8, HalveMasked<std::uint8_t, kOneByte>},
+    HalvingEntry{D3DFMT_L8, HalveMasked<std::uint8_t, kOneByte>},
+    HalvingEntry{D3DFMT_A8L8, HalveMasked<std::uint16_t, kA8L8>},
+    HalvingEntry{D3DFMT_A4L4, HalveMasked<std::uint8_t, kA4L4>},
 };
 
 // The two slots start at a first-use routine that fills both and then runs what its own slot now
