@@ -1,6 +1,9 @@
 // Every processor-specific set against the plain one: the same formulas, differing only by the
 // rounding of another evaluation order and by the precision each set states for itself.
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 #include "math_test_support.h"
 #include "slot_calls.h"
@@ -198,6 +201,33 @@ TEST(SimdSinCosTest, SinglePrecisionAccuracyOverSeveralTurns)
         worst = std::max(worst, std::fabs(_mm_cvtss_f32(r.cos) - std::cos(double(a))));
     }
     EXPECT_LE(worst, 2.5e-7);
+}
+
+// The SSE set finds the quadrant in float lanes; it must give the SSE2 form's bits, signs of zero included.
+TEST(SimdSinCosTest, SseOnlyFormGivesTheSse2FormsBits)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> wide(-6.0e6f, 6.0e6f), narrow(-20.0f, 20.0f);
+    std::vector<float> angles = {0.0f, -0.0f, 0.78539819f, -0.78539819f, 1.5707964f, 3.1415927f, -3.1415927f,
+                                 4.712389f, 6.2831855f, -6.2831855f, 1e-30f, -1e-30f, 0x1p-149f};
+    for (int i = -64; i <= 64; ++i)  // the quadrant boundaries and the ties of q / 4 on both sides of zero
+        for (float nudge : {-1e-6f, 0.0f, 1e-6f})
+            angles.push_back(i * 0.78539819f + nudge);
+    for (int i = 0; i < 200000; ++i)
+        angles.push_back(i % 2 ? wide(rng) : narrow(rng));
+    for (std::size_t i = 0; i + 4 <= angles.size(); i += 4) {
+        const __m128 a = _mm_loadu_ps(&angles[i]);
+        const math::SinCos4 sse2 = math::SinCosPs(a), sse = math::SinCosPsSseOnly(a);
+        alignas(16) std::uint32_t s2[4], s1[4], c2[4], c1[4];
+        _mm_store_ps(reinterpret_cast<float*>(s2), sse2.sin);
+        _mm_store_ps(reinterpret_cast<float*>(s1), sse.sin);
+        _mm_store_ps(reinterpret_cast<float*>(c2), sse2.cos);
+        _mm_store_ps(reinterpret_cast<float*>(c1), sse.cos);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(s1[k], s2[k]) << "sine of " << angles[i + k];
+            ASSERT_EQ(c1[k], c2[k]) << "cosine of " << angles[i + k];
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // the nearest multiple of pi/2 (subtracted in three parts, so the reduction is exact for angles of
 // moderate size), and short minimax polynomials evaluate both functions on the remainder; the
 // quadrant then picks and signs them.
+//
+// Two forms give the same bits for every angle below 2^22 * pi/2 in magnitude: SinCosPs takes the
+// quadrant through SSE2's integer conversions, SinCosPsSseOnly keeps it in float lanes so that the SSE
+// set runs on a processor without SSE2.
 #pragma once
 
 #include <emmintrin.h>
@@ -12,15 +16,18 @@ struct SinCos4 {
     __m128 sin, cos;
 };
 
-inline SinCos4 SinCosPs(__m128 angle)
+// The remainder of the angle after taking off quadrant * pi/2 (quadrant an integer in float lanes).
+inline __m128 ReduceToQuadrant(__m128 angle, __m128 quadrant)
 {
-    const __m128 quadrant = _mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236f))));
     __m128 r = _mm_sub_ps(angle, _mm_mul_ps(quadrant, _mm_set1_ps(1.5703125f)));
     r = _mm_sub_ps(r, _mm_mul_ps(quadrant, _mm_set1_ps(4.837512969970703125e-4f)));
-    r = _mm_sub_ps(r, _mm_mul_ps(quadrant, _mm_set1_ps(7.54978995489188216e-8f)));
-    const __m128 r2 = _mm_mul_ps(r, r);
+    return _mm_sub_ps(r, _mm_mul_ps(quadrant, _mm_set1_ps(7.54978995489188216e-8f)));
+}
 
-    // sin r = r + r^3 (s1 + r^2 (s2 + r^2 s3)); cos r = 1 - r^2/2 + r^4 (c1 + r^2 (c2 + r^2 c3)).
+// sin r = r + r^3 (s1 + r^2 (s2 + r^2 s3)); cos r = 1 - r^2/2 + r^4 (c1 + r^2 (c2 + r^2 c3)).
+inline SinCos4 SinCosOfRemainder(__m128 r)
+{
+    const __m128 r2 = _mm_mul_ps(r, r);
     __m128 s = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4f), r2), _mm_set1_ps(8.3321608736e-3f));
     s = _mm_add_ps(_mm_mul_ps(s, r2), _mm_set1_ps(-1.6666654611e-1f));
     s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, r2), r), r);
@@ -28,16 +35,50 @@ inline SinCos4 SinCosPs(__m128 angle)
     c = _mm_add_ps(_mm_mul_ps(c, r2), _mm_set1_ps(4.166664568298827e-2f));
     c = _mm_mul_ps(_mm_mul_ps(c, r2), r2);
     c = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(r2, _mm_set1_ps(0.5f))), _mm_set1_ps(1.0f));
+    return {s, c};
+}
 
-    // Quadrant q: sin a = (sin r, cos r, -sin r, -cos r)[q mod 4], cos a = (cos r, -sin r, -cos r, sin r)[q mod 4].
-    const __m128i q = _mm_cvtps_epi32(quadrant);
-    const __m128 swap = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(q, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+// Quadrant q: sin a = (sin r, cos r, -sin r, -cos r)[q mod 4], cos a = (cos r, -sin r, -cos r, sin r)[q mod 4].
+// The masks are all ones where q is odd; the signs are -0.0 where the result is negated.
+inline SinCos4 PlaceInQuadrant(SinCos4 r, __m128 oddMask, __m128 sinSign, __m128 cosSign)
+{
+    const __m128 sinR = _mm_or_ps(_mm_and_ps(oddMask, r.cos), _mm_andnot_ps(oddMask, r.sin));
+    const __m128 cosR = _mm_or_ps(_mm_and_ps(oddMask, r.sin), _mm_andnot_ps(oddMask, r.cos));
+    return {_mm_xor_ps(sinR, sinSign), _mm_xor_ps(cosR, cosSign)};
+}
+
+inline SinCos4 SinCosPs(__m128 angle)
+{
+    const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236f)));
+    const __m128 quadrant = _mm_cvtepi32_ps(q);
+    const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(q, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
     const __m128 sinSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, _mm_set1_epi32(2)), 30));
     const __m128 cosSign =
         _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, _mm_set1_epi32(1)), _mm_set1_epi32(2)), 30));
-    const __m128 sinR = _mm_or_ps(_mm_and_ps(swap, c), _mm_andnot_ps(swap, s));
-    const __m128 cosR = _mm_or_ps(_mm_and_ps(swap, s), _mm_andnot_ps(swap, c));
-    return {_mm_xor_ps(sinR, sinSign), _mm_xor_ps(cosR, cosSign)};
+    return PlaceInQuadrant(SinCosOfRemainder(ReduceToQuadrant(angle, quadrant)), odd, sinSign, cosSign);
+}
+
+// Rounds to the nearest integer (ties to even, as the conversion above) by adding and taking away
+// 1.5 * 2^23, which leaves no fraction bits for magnitudes below 2^22.
+inline __m128 RoundToInteger(__m128 x)
+{
+    const __m128 shift = _mm_set1_ps(12582912.0f);
+    return _mm_sub_ps(_mm_add_ps(x, shift), shift);
+}
+
+inline SinCos4 SinCosPsSseOnly(__m128 angle)
+{
+    const __m128 quadrant = RoundToInteger(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236f)));
+    // q mod 4 = q - 4 floor(q / 4); q / 4 has the fraction 0, 1/4, 1/2 or 3/4, so taking 3/8 off before
+    // rounding gives the floor without ever meeting a tie.
+    const __m128 fours = RoundToInteger(_mm_sub_ps(_mm_mul_ps(quadrant, _mm_set1_ps(0.25f)), _mm_set1_ps(0.375f)));
+    const __m128 k = _mm_sub_ps(quadrant, _mm_mul_ps(fours, _mm_set1_ps(4.0f)));
+    const __m128 negative = _mm_set1_ps(-0.0f);
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+    const __m128 odd = _mm_or_ps(_mm_cmpeq_ps(k, one), _mm_cmpeq_ps(k, three));
+    const __m128 sinSign = _mm_and_ps(_mm_cmpge_ps(k, two), negative);
+    const __m128 cosSign = _mm_and_ps(_mm_or_ps(_mm_cmpeq_ps(k, one), _mm_cmpeq_ps(k, two)), negative);
+    return PlaceInQuadrant(SinCosOfRemainder(ReduceToQuadrant(angle, quadrant)), odd, sinSign, cosSign);
 }
 
 }  // namespace zolk::math

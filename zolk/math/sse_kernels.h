@@ -1,11 +1,15 @@
-// The SSE and SSE2 routines, written once over an instruction policy: SseOps moves and broadcasts
-// with the single-precision instructions, Sse2Ops with the integer moves and shuffles that SSE2 adds
-// (no register copy before a broadcast, 64-bit loads through the integer unit). Records are loaded
-// and stored unaligned and never past their last float.
+// The SSE and SSE2 routines, written once over an instruction policy: SseOps moves, broadcasts and
+// finds sines with the single-precision instructions alone (the SSE set's file is built without SSE2,
+// so the compiler holds it to that), Sse2Ops with the integer moves and shuffles that SSE2 adds (no
+// register copy before a broadcast, 64-bit loads through the integer unit). Records are loaded and
+// stored unaligned and never past their last float. Constant masks are written as float lanes so
+// that both policies can use them.
 #pragma once
 
 #include <emmintrin.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -23,6 +27,7 @@ struct SseOps {
     }
     static __m128 Load2(const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); }
     static void Store2(float* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
+    static math::SinCos4 SinCos(__m128 angle) { return math::SinCosPsSseOnly(angle); }
 };
 
 struct Sse2Ops {
@@ -36,7 +41,14 @@ struct Sse2Ops {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
     static void Store2(float* p, __m128 v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
+    static math::SinCos4 SinCos(__m128 angle) { return math::SinCosPs(angle); }
 };
+
+// Lanes (x, y, z, w) holding -0.0 where the flag is set and +0.0 elsewhere: xor flips those signs.
+inline __m128 Negate(bool x, bool y, bool z, bool w)
+{
+    return _mm_setr_ps(x ? -0.0f : 0.0f, y ? -0.0f : 0.0f, z ? -0.0f : 0.0f, w ? -0.0f : 0.0f);
+}
 
 // --- Loads, stores and reductions shared by both policies ------------------------------------------
 
@@ -133,7 +145,7 @@ inline __m128 Cross3(__m128 a, __m128 b)
     return Swizzle<1, 2, 0, 3>(r);
 }
 
-inline __m128 XyzMask() { return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)); }
+inline __m128 XyzMask() { return std::bit_cast<__m128>(std::array<std::uint32_t, 4>{~0u, ~0u, ~0u, 0u}); }
 
 // --- Transforms and products -----------------------------------------------------------------------
 
@@ -296,8 +308,8 @@ inline __m128 CofactorRow(__m128 v, const MinorTriple& m, __m128 sign)
     return _mm_xor_ps(t, sign);
 }
 
-inline __m128 SignPlusMinus() { return _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0)); }
-inline __m128 SignMinusPlus() { return _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)); }
+inline __m128 SignPlusMinus() { return Negate(false, true, false, true); }
+inline __m128 SignMinusPlus() { return Negate(true, false, true, false); }
 
 inline MatrixRows CofactorRows(const MatrixRows& m)
 {
@@ -491,9 +503,9 @@ ZolkQuaternion* QuaternionMultiply(ZolkQuaternion* out, const ZolkQuaternion* q1
     const __m128 t1 = _mm_mul_ps(Ops::template Splat<0>(q), Swizzle<3, 2, 1, 0>(p));
     const __m128 t2 = _mm_mul_ps(Ops::template Splat<1>(q), Swizzle<2, 3, 0, 1>(p));
     const __m128 t3 = _mm_mul_ps(Ops::template Splat<2>(q), Swizzle<1, 0, 3, 2>(p));
-    const __m128 s1 = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));  // (+, -, +, -)
-    const __m128 s2 = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, INT32_MIN, 0, 0));  // (+, +, -, -)
-    const __m128 s3 = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, 0, INT32_MIN));  // (-, +, +, -)
+    const __m128 s1 = Negate(false, true, false, true);
+    const __m128 s2 = Negate(false, false, true, true);
+    const __m128 s3 = Negate(true, false, false, true);
     const __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(t0, _mm_xor_ps(t1, s1)), _mm_xor_ps(t2, s2)), _mm_xor_ps(t3, s3));
     Store4(&out->x, r);
     return out;
@@ -508,7 +520,7 @@ ZolkQuaternion* QuaternionInverse(ZolkQuaternion* out, const ZolkQuaternion* q)
         Store4(&out->x, _mm_setzero_ps());
         return out;
     }
-    __m128 r = _mm_xor_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN)));
+    __m128 r = _mm_xor_ps(v, Negate(true, true, true, false));
     if (!math::NearlyEqual(n, 1.0f))
         r = _mm_div_ps(r, _mm_set1_ps(n));
     Store4(&out->x, r);
@@ -547,19 +559,15 @@ ZolkQuaternion* QuaternionRotationMatrix(ZolkQuaternion* out, const ZolkMatrix* 
 template <class Ops>
 ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, float pitch, float roll)
 {
-    const math::SinCos4 h = math::SinCosPs(_mm_mul_ps(_mm_set_ps(0.0f, roll, pitch, yaw), _mm_set1_ps(0.5f)));
-    // Lanes 0, 1, 2: yaw, pitch, roll.
-    const __m128 sy = Ops::template Splat<0>(h.sin), cy = Ops::template Splat<0>(h.cos);
-    const __m128 sp = Ops::template Splat<1>(h.sin), cp = Ops::template Splat<1>(h.cos);
-    const __m128 sr = Ops::template Splat<2>(h.sin), cr = Ops::template Splat<2>(h.cos);
+    const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(_mm_setr_ps(yaw, pitch, roll, 0.0f), _mm_set1_ps(0.5f)));
+    const __m128 yawPitch = _mm_unpacklo_ps(h.cos, h.sin);  // (cy, sy, cp, sp)
+    const __m128 roll2 = _mm_unpackhi_ps(h.cos, h.sin);     // (cr, sr, ., .)
     // x = cy sp cr + sy cp sr; y = sy cp cr - cy sp sr; z = cy cp sr - sy sp cr; w = cy cp cr + sy sp sr
-    const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_shuffle_ps(_mm_unpacklo_ps(cy, sy), _mm_unpacklo_ps(cy, cy), _MM_SHUFFLE(1, 0, 1, 0)),
-                                           _mm_shuffle_ps(_mm_unpacklo_ps(sp, cp), _mm_unpacklo_ps(cp, cp), _MM_SHUFFLE(1, 0, 1, 0))),
-                                _mm_shuffle_ps(_mm_unpacklo_ps(cr, cr), _mm_unpacklo_ps(sr, cr), _MM_SHUFFLE(1, 0, 1, 0)));
-    const __m128 b = _mm_mul_ps(_mm_mul_ps(_mm_shuffle_ps(_mm_unpacklo_ps(sy, cy), _mm_unpacklo_ps(sy, sy), _MM_SHUFFLE(1, 0, 1, 0)),
-                                           _mm_shuffle_ps(_mm_unpacklo_ps(cp, sp), _mm_unpacklo_ps(sp, sp), _MM_SHUFFLE(1, 0, 1, 0))),
-                                _mm_shuffle_ps(_mm_unpacklo_ps(sr, sr), _mm_unpacklo_ps(cr, sr), _MM_SHUFFLE(1, 0, 1, 0)));
-    Store4(&out->x, _mm_add_ps(a, _mm_xor_ps(b, _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, 0)))));
+    const __m128 a = _mm_mul_ps(_mm_mul_ps(Swizzle<0, 1, 0, 0>(yawPitch), Swizzle<3, 2, 2, 2>(yawPitch)),
+                                Swizzle<0, 0, 1, 0>(roll2));
+    const __m128 b = _mm_mul_ps(_mm_mul_ps(Swizzle<1, 0, 1, 1>(yawPitch), Swizzle<2, 3, 3, 3>(yawPitch)),
+                                Swizzle<1, 1, 0, 1>(roll2));
+    Store4(&out->x, _mm_add_ps(a, _mm_xor_ps(b, Negate(false, true, true, false))));
     return out;
 }
 

@@ -1,47 +1,49 @@
-// The slots of the SSE set, visible at compile time so that the SSE2 set can start from them.
+// The slots of the SSE set. Its routines are compiled only in sse_set.cpp, which is built without
+// SSE2, so that the set really runs on a processor with SSE alone; the SSE2 set starts from them.
 #pragma once
 
 #include "zolk/math/dispatch.h"
-#include "zolk/math/sse_kernels.h"
 
 namespace zolk {
 
-using simd::SseOps;
+namespace sse {
+ZOLK_MATH_SLOTS(ZOLK_DECLARE_MATH_SLOT)
+}  // namespace sse
 
 inline constexpr MathImplementationSet kSseSlots = {
-    .Vec2Transform = &simd::Vec2Transform<SseOps>,
-    .Vec3Transform = &simd::Vec3Transform<SseOps>,
-    .Vec4Transform = &simd::Vec4Transform<SseOps>,
-    .MatrixMultiply = &simd::MatrixMultiply<SseOps>,
-    .MatrixMultiplyTranspose = &simd::MatrixMultiplyTranspose<SseOps>,
-    .Vec2TransformNormal = &simd::Vec2TransformNormal<SseOps>,
-    .Vec3TransformNormal = &simd::Vec3TransformNormal<SseOps>,
-    .Vec3Normalize = &simd::Vec3Normalize<SseOps>,
-    .Vec4Normalize = &simd::Vec4Normalize<SseOps>,
-    .Vec2TransformCoord = &simd::Vec2TransformCoord<SseOps>,
-    .Vec3TransformCoord = &simd::Vec3TransformCoord<SseOps>,
-    .MatrixDeterminant = &simd::MatrixDeterminant<SseOps>,
-    .PlaneFromPoints = &simd::PlaneFromPoints<SseOps>,
-    .Vec4Cross = &simd::Vec4Cross<SseOps>,
-    .Vec2Hermite = &simd::Hermite<SseOps, ZolkVector2>,
-    .MatrixInverse = &simd::MatrixInverse<SseOps>,
-    .QuaternionMultiply = &simd::QuaternionMultiply<SseOps>,
-    .QuaternionNormalize = &simd::QuaternionNormalize<SseOps>,
-    .PlaneNormalize = &simd::PlaneNormalize<SseOps>,
-    .PlaneIntersectLine = &simd::PlaneIntersectLine<SseOps>,
-    .QuaternionRotationMatrix = &simd::QuaternionRotationMatrix<SseOps>,
-    .QuaternionRotationYawPitchRoll = &simd::QuaternionRotationYawPitchRoll<SseOps>,
-    .MatrixShadow = &simd::MatrixShadow<SseOps>,
-    .MatrixReflect = &simd::MatrixReflect<SseOps>,
-    .QuaternionInverse = &simd::QuaternionInverse<SseOps>,
-    .Vec2CatmullRom = &simd::CatmullRom<SseOps, ZolkVector2>,
-    .Vec2BaryCentric = &simd::BaryCentric<SseOps, ZolkVector2>,
-    .Vec3Hermite = &simd::Hermite<SseOps, ZolkVector3>,
-    .Vec3CatmullRom = &simd::CatmullRom<SseOps, ZolkVector3>,
-    .Vec3BaryCentric = &simd::BaryCentric<SseOps, ZolkVector3>,
-    .Vec4Hermite = &simd::Hermite<SseOps, ZolkVector4>,
-    .Vec4CatmullRom = &simd::CatmullRom<SseOps, ZolkVector4>,
-    .Vec4BaryCentric = &simd::BaryCentric<SseOps, ZolkVector4>,
+    .Vec2Transform = &sse::Vec2Transform,
+    .Vec3Transform = &sse::Vec3Transform,
+    .Vec4Transform = &sse::Vec4Transform,
+    .MatrixMultiply = &sse::MatrixMultiply,
+    .MatrixMultiplyTranspose = &sse::MatrixMultiplyTranspose,
+    .Vec2TransformNormal = &sse::Vec2TransformNormal,
+    .Vec3TransformNormal = &sse::Vec3TransformNormal,
+    .Vec3Normalize = &sse::Vec3Normalize,
+    .Vec4Normalize = &sse::Vec4Normalize,
+    .Vec2TransformCoord = &sse::Vec2TransformCoord,
+    .Vec3TransformCoord = &sse::Vec3TransformCoord,
+    .MatrixDeterminant = &sse::MatrixDeterminant,
+    .PlaneFromPoints = &sse::PlaneFromPoints,
+    .Vec4Cross = &sse::Vec4Cross,
+    .Vec2Hermite = &sse::Vec2Hermite,
+    .MatrixInverse = &sse::MatrixInverse,
+    .QuaternionMultiply = &sse::QuaternionMultiply,
+    .QuaternionNormalize = &sse::QuaternionNormalize,
+    .PlaneNormalize = &sse::PlaneNormalize,
+    .PlaneIntersectLine = &sse::PlaneIntersectLine,
+    .QuaternionRotationMatrix = &sse::QuaternionRotationMatrix,
+    .QuaternionRotationYawPitchRoll = &sse::QuaternionRotationYawPitchRoll,
+    .MatrixShadow = &sse::MatrixShadow,
+    .MatrixReflect = &sse::MatrixReflect,
+    .QuaternionInverse = &sse::QuaternionInverse,
+    .Vec2CatmullRom = &sse::Vec2CatmullRom,
+    .Vec2BaryCentric = &sse::Vec2BaryCentric,
+    .Vec3Hermite = &sse::Vec3Hermite,
+    .Vec3CatmullRom = &sse::Vec3CatmullRom,
+    .Vec3BaryCentric = &sse::Vec3BaryCentric,
+    .Vec4Hermite = &sse::Vec4Hermite,
+    .Vec4CatmullRom = &sse::Vec4CatmullRom,
+    .Vec4BaryCentric = &sse::Vec4BaryCentric,
 };
 
 }  // namespace zolk
