@@ -24,3 +24,9 @@
 #include "zolk/math/vector.h"
 #include "zolk/math/matrix.h"
 #include "zolk/math/quaternion.h"
+
+// Surfaces and textures: loading, requirements and creation, textures from files, mip chains.
+#include "zolk/texture/surface_loading.h"
+#include "zolk/texture/texture_requirements.h"
+#include "zolk/texture/texture_from_file.h"
+#include "zolk/texture/texture_filtering.h"
