@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "math_test_support.h"
 #include "slot_calls.h"
 #include "zolk/math/direct3d_registry.h"
@@ -106,6 +109,17 @@ TEST_F(DispatchTest, SetsReplaceTheSlotsTheyClaim)
     EXPECT_NE(Sse2Set.MatrixInverse, SseSet.MatrixInverse);
     EXPECT_EQ(Sse2Set.QuaternionInverse, nullptr);
     EXPECT_NE(SseSet.QuaternionInverse, nullptr);
+    // The 3DNow! set has routines of its own except where a slot only combines other entry points.
+    std::vector<std::string> plainIn3DNow;
+#define ZOLK_PLAIN_IN_3DNOW(slot, Name)                  \
+    if (ThreeDNowSet.Name == PlainMathTable.Name)        \
+        plainIn3DNow.push_back(#Name);
+    ZOLK_MATH_SLOTS(ZOLK_PLAIN_IN_3DNOW)
+#undef ZOLK_PLAIN_IN_3DNOW
+    EXPECT_EQ(plainIn3DNow, (std::vector<std::string>{"Vec3Project", "Vec3Unproject", "QuaternionBaryCentric",
+                                                      "MatrixTransformation", "MatrixRotationYawPitchRoll",
+                                                      "MatrixAffineTransformation", "QuaternionSquad",
+                                                      "QuaternionSquadSetup"}));
 }
 
 // --- The 9x platform ----------------------------------------------------------------------------------

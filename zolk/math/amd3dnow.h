@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "zolk/math/dispatch.h"
 #include "zolk/math/scalar.h"
+#include "zolk/math/types.h"
 
 namespace zolk::amd3dnow {
 
@@ -49,5 +51,31 @@ inline float RefineReciprocalSqrt(float b, float x)
 // The full-precision forms the 3DNow! routines use in place of division and square root.
 inline float Reciprocal(float b) { return RefineReciprocal(b, Pfrcp(b)); }
 inline float ReciprocalSqrt(float b) { return RefineReciprocalSqrt(b, Pfrsqrt(b)); }
+
+// a.lo b.lo + a.hi b.hi + c.lo d.lo (+ c.hi d.hi): a dot product of up to four lanes summed by pairs.
+inline float PairedDot(Pair a, Pair b, Pair c, Pair d)
+{
+    const Pair sums = Pfacc(Pfmul(a, b), Pfmul(c, d));
+    return Pfacc(sums, sums).lo;
+}
+
+// Row vector (x, y, z, w) times the matrix, two columns per register.
+struct RowProduct {
+    Pair xy, zw;
+};
+
+inline RowProduct Times(float x, float y, float z, float w, const ZolkMatrix& m)
+{
+    RowProduct r = {Pfmul(Broadcast(x), {m.m[0][0], m.m[0][1]}), Pfmul(Broadcast(x), {m.m[0][2], m.m[0][3]})};
+    const float in[4] = {x, y, z, w};
+    for (int k = 1; k < 4; ++k) {
+        r.xy = Pfadd(r.xy, Pfmul(Broadcast(in[k]), {m.m[k][0], m.m[k][1]}));
+        r.zw = Pfadd(r.zw, Pfmul(Broadcast(in[k]), {m.m[k][2], m.m[k][3]}));
+    }
+    return r;
+}
+
+// The set's routines, one per slot (amd3dnow_set.cpp, amd3dnow_vector.cpp, amd3dnow_quaternion.cpp).
+ZOLK_MATH_SLOTS(ZOLK_DECLARE_MATH_SLOT)
 
 }  // namespace zolk::amd3dnow

@@ -14,22 +14,6 @@ using math::kSmallestNormal;
 
 namespace {
 
-// Row vector (x, y, z, w) times the matrix, two columns per register.
-struct RowProduct {
-    Pair xy, zw;
-};
-
-RowProduct Times(float x, float y, float z, float w, const ZolkMatrix& m)
-{
-    RowProduct r = {Pfmul(Broadcast(x), {m.m[0][0], m.m[0][1]}), Pfmul(Broadcast(x), {m.m[0][2], m.m[0][3]})};
-    const float in[4] = {x, y, z, w};
-    for (int k = 1; k < 4; ++k) {
-        r.xy = Pfadd(r.xy, Pfmul(Broadcast(in[k]), {m.m[k][0], m.m[k][1]}));
-        r.zw = Pfadd(r.zw, Pfmul(Broadcast(in[k]), {m.m[k][2], m.m[k][3]}));
-    }
-    return r;
-}
-
 math::SinCosPair PolynomialSinCos(float angle)
 {
     const math::SinCos4 sc = math::SinCosPs(_mm_set_ss(angle));
@@ -276,37 +260,22 @@ ZolkVector3* PlaneIntersectLine(ZolkVector3* out, const ZolkPlane* p, const Zolk
 
 namespace zolk {
 
-// The 3DNow! set replaces every slot. Where the 3DNow! arithmetic changes nothing (no division,
-// square root or sine, and the plain order of the products), it runs the plain routine.
+// The 3DNow! set replaces every slot. The routines that only combine other entry points (projection,
+// the composed transformations, the quaternion splines) are the plain ones: everything they compute
+// goes through the entry points, which this set binds to its own routines.
 constinit const MathImplementationSet ThreeDNowSet = [] {
     MathImplementationSet set;
-#define ZOLK_PLAIN_SLOT(slot, Name) set.Name = &plain::Name;
-    ZOLK_MATH_SLOTS(ZOLK_PLAIN_SLOT)
-#undef ZOLK_PLAIN_SLOT
-    set.Vec2Transform = &amd3dnow::Vec2Transform;
-    set.Vec3Transform = &amd3dnow::Vec3Transform;
-    set.Vec4Transform = &amd3dnow::Vec4Transform;
-    set.MatrixMultiply = &amd3dnow::MatrixMultiply;
-    set.MatrixMultiplyTranspose = &amd3dnow::MatrixMultiplyTranspose;
-    set.Vec2TransformNormal = &amd3dnow::Vec2TransformNormal;
-    set.Vec3TransformNormal = &amd3dnow::Vec3TransformNormal;
-    set.Vec3Normalize = &amd3dnow::Vec3Normalize;
-    set.Vec4Normalize = &amd3dnow::Vec4Normalize;
-    set.Vec2TransformCoord = &amd3dnow::Vec2TransformCoord;
-    set.Vec3TransformCoord = &amd3dnow::Vec3TransformCoord;
-    set.MatrixDeterminant = &amd3dnow::MatrixDeterminant;
-    set.MatrixInverse = &amd3dnow::MatrixInverse;
-    set.QuaternionNormalize = &amd3dnow::QuaternionNormalize;
-    set.PlaneNormalize = &amd3dnow::PlaneNormalize;
-    set.PlaneIntersectLine = &amd3dnow::PlaneIntersectLine;
-    set.QuaternionRotationAxis = &amd3dnow::QuaternionRotationAxis;
-    set.MatrixRotationX = &amd3dnow::MatrixRotationX;
-    set.MatrixRotationY = &amd3dnow::MatrixRotationY;
-    set.MatrixRotationZ = &amd3dnow::MatrixRotationZ;
-    set.MatrixTranspose = &amd3dnow::MatrixTranspose;
-    set.MatrixRotationAxis = &amd3dnow::MatrixRotationAxis;
-    set.QuaternionInverse = &amd3dnow::QuaternionInverse;
-    set.Vec2Normalize = &amd3dnow::Vec2Normalize;
+#define ZOLK_3DNOW_SLOT(slot, Name) set.Name = &amd3dnow::Name;
+    ZOLK_MATH_SLOTS(ZOLK_3DNOW_SLOT)
+#undef ZOLK_3DNOW_SLOT
+    set.Vec3Project = &plain::Vec3Project;
+    set.Vec3Unproject = &plain::Vec3Unproject;
+    set.QuaternionBaryCentric = &plain::QuaternionBaryCentric;
+    set.MatrixTransformation = &plain::MatrixTransformation;
+    set.MatrixRotationYawPitchRoll = &plain::MatrixRotationYawPitchRoll;
+    set.MatrixAffineTransformation = &plain::MatrixAffineTransformation;
+    set.QuaternionSquad = &plain::QuaternionSquad;
+    set.QuaternionSquadSetup = &plain::QuaternionSquadSetup;
     return set;
 }();
 
