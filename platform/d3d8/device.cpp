@@ -66,7 +66,7 @@ HRESULT Device::Create(Direct3D8& direct3d, DeviceProfile profile, const D3DCAPS
     D3DPRESENT_PARAMETERS chosen = *parameters;
     if (const HRESULT hr = created->ValidatePresentParameters(chosen); FAILED(hr))
         return hr;
-    if (const HRESULT hr = created->CreateDrawingState(); FAILED(hr))
+    if (const HRESULT hr = created->CreateDrawingState(chosen); FAILED(hr))
         return ReportFailure(call, "no memory for the drawing state", hr);
     if (const HRESULT hr = created->CreateSwapSurfaces(chosen); FAILED(hr))
         return ReportFailure(call, "no memory for the back buffer", hr);
@@ -282,7 +282,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters)
         return hr;
     m_inScene = false;
     ReleaseSwapSurfaces();
-    ResetDrawingState();
+    ResetDrawingState(chosen);
     if (const HRESULT hr = CreateSwapSurfaces(chosen); FAILED(hr)) {
         ReleaseSwapSurfaces();
         return ReportFailure(call, "no memory for the back buffer", hr);
@@ -413,6 +413,8 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
         return ReportFailure(call, "the viewport leaves the render target", D3DERR_INVALIDCALL);
     if (!(viewport->MinZ >= 0.f && viewport->MinZ <= viewport->MaxZ && viewport->MaxZ <= 1.f))
         return ReportFailure(call, "the depth range must lie within 0 to 1", D3DERR_INVALIDCALL);
+    if (RecordViewport(*viewport))
+        return D3D_OK;
     m_viewport = *viewport;
     return D3D_OK;
 }

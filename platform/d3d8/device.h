@@ -164,9 +164,12 @@ private:
     bool IsFullScreen() const { return !m_presentParameters.Windowed; }
 
     // device_drawing.cpp
-    [[nodiscard]] HRESULT CreateDrawingState();
+    // The drawing states of a new device follow its presentation parameters (automatic depth buffer).
+    [[nodiscard]] HRESULT CreateDrawingState(const D3DPRESENT_PARAMETERS& parameters);
     void DestroyDrawingState();
-    void ResetDrawingState();
+    void ResetDrawingState(const D3DPRESENT_PARAMETERS& parameters);
+    // True when a state block is being recorded; the viewport then goes into the block only.
+    bool RecordViewport(const D3DVIEWPORT8& viewport);
 
     ULONG m_refs = 1;
     Direct3D8* m_direct3d;
