@@ -49,8 +49,8 @@ TEST(FilterBox, FillsTheSlotsOnFirstUse)
     TestImage source = Argb(2, 2), destination = Argb(1, 1);
     ASSERT_EQ(test::Blit(destination, source, ZOLK_FILTER_BOX), S_OK);
     const bool simd = IsMmxAvailable() != 0;
-    EXPECT_EQ(CurrentA8R8G8B8HalvingRoutine(), simd ? HalveRgba32Simd : HalveA8R8G8B8);
-    EXPECT_EQ(CurrentX8R8G8B8HalvingRoutine(), simd ? HalveRgba32Simd : HalveX8R8G8B8);
+    EXPECT_EQ(CurrentA8R8G8B8HalvingRoutine(), simd ? WidestRgba32HalvingRoutine() : HalveA8R8G8B8);
+    EXPECT_EQ(CurrentX8R8G8B8HalvingRoutine(), simd ? WidestRgba32HalvingRoutine() : HalveX8R8G8B8);
 }
 
 // The last row and column of an odd source are not read.

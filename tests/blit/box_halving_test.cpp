@@ -84,7 +84,7 @@ TEST(BoxHalving, RoundsHalfUp)
 {
     // Per channel from the lowest byte: 0, 1, 1, 1 give 1; 0, 0, 1, 1 give 1; 0, 0, 0, 1 give 0.
     const std::uint32_t source[2][2] = {{0x00000000, 0x00000001}, {0x00000101, 0x00010101}};
-    for (const HalvingRoutine routine : {HalveA8R8G8B8, HalveRgba32Simd}) {
+    for (const HalvingRoutine routine : {HalveA8R8G8B8, HalveRgba32Sse2, WidestRgba32HalvingRoutine()}) {
         std::uint32_t destination = 0xDEADBEEF;
         routine(&destination, source, 2, 2, 8, 4);
         EXPECT_EQ(destination, 0x00000101u);
@@ -111,21 +111,26 @@ TEST(BoxHalving, PlainX8R8G8B8ClearsTheXByte)
     EXPECT_EQ(destination, 0x00102030u);
 }
 
-// Both 32-bit formats; every width from 2 to 40 covers the vector body and its scalar tail.
-TEST(BoxHalving, SimdRoutineMatchesThePlainOnesBitForBit)
+// Both 32-bit formats; widths from 2 to 70 cover the vector bodies and their tails.
+TEST(BoxHalving, SimdRoutinesMatchThePlainOnesBitForBit)
 {
-    for (unsigned width = 2; width <= 40; width += 2) {
-        for (const unsigned height : {2u, 6u}) {
-            const unsigned sourcePitch = width * 4 + 4, destinationPitch = width * 2 + 8;
-            const auto source = RandomBytes(sourcePitch * height, width + height);
-            std::vector<std::uint8_t> plainA(destinationPitch * height / 2, 0xCD), plainX = plainA, simd = plainA;
-            HalveA8R8G8B8(plainA.data(), source.data(), width, height, sourcePitch, destinationPitch);
-            HalveX8R8G8B8(plainX.data(), source.data(), width, height, sourcePitch, destinationPitch);
-            HalveRgba32Simd(simd.data(), source.data(), width, height, sourcePitch, destinationPitch);
-            ASSERT_EQ(simd, plainA) << width << "x" << height;
-            for (std::size_t n = 0; n < simd.size(); ++n) {
-                if (n % destinationPitch >= width * 2 || n % 4 != 3) {
-                    ASSERT_EQ(simd[n], plainX[n]) << width << "x" << height << " byte " << n;
+    std::vector<HalvingRoutine> routines = {HalveRgba32Sse2};
+    if (CanHalveWithAvx2())
+        routines.push_back(HalveRgba32Avx2);
+    for (const HalvingRoutine routine : routines) {
+        for (unsigned width = 2; width <= 70; width += 2) {
+            for (const unsigned height : {2u, 6u}) {
+                const unsigned sourcePitch = width * 4 + 4, destinationPitch = width * 2 + 8;
+                const auto source = RandomBytes(sourcePitch * height, width + height);
+                std::vector<std::uint8_t> plainA(destinationPitch * height / 2, 0xCD), plainX = plainA, simd = plainA;
+                HalveA8R8G8B8(plainA.data(), source.data(), width, height, sourcePitch, destinationPitch);
+                HalveX8R8G8B8(plainX.data(), source.data(), width, height, sourcePitch, destinationPitch);
+                routine(simd.data(), source.data(), width, height, sourcePitch, destinationPitch);
+                ASSERT_EQ(simd, plainA) << width << "x" << height;
+                for (std::size_t n = 0; n < simd.size(); ++n) {
+                    if (n % destinationPitch >= width * 2 || n % 4 != 3) {
+                        ASSERT_EQ(simd[n], plainX[n]) << width << "x" << height << " byte " << n;
+                    }
                 }
             }
         }

@@ -122,9 +122,10 @@ std::atomic<HalvingRoutine> g_x8r8g8b8Slot{FirstUseX8R8G8B8};
 
 void FillHalvingSlots()
 {
+    // The "DisableMMX" switch, which IsMmxAvailable honours, turns every SIMD halving off.
     const bool simd = IsMmxAvailable() != 0;
-    g_a8r8g8b8Slot.store(simd ? HalveRgba32Simd : HalveA8R8G8B8, std::memory_order_relaxed);
-    g_x8r8g8b8Slot.store(simd ? HalveRgba32Simd : HalveX8R8G8B8, std::memory_order_relaxed);
+    g_a8r8g8b8Slot.store(simd ? WidestRgba32HalvingRoutine() : HalveA8R8G8B8, std::memory_order_relaxed);
+    g_x8r8g8b8Slot.store(simd ? WidestRgba32HalvingRoutine() : HalveX8R8G8B8, std::memory_order_relaxed);
 }
 
 void FirstUseA8R8G8B8(void* d, const void* s, std::uint32_t w, std::uint32_t h, std::int32_t sp, std::int32_t dp)
@@ -166,6 +167,8 @@ void HalveX8R8G8B8(void* destination, const void* source, std::uint32_t sourceWi
     HalveMasked<std::uint32_t, kX8R8G8B8>(
         destination, source, sourceWidth, sourceHeight, sourceRowPitch, destinationRowPitch);
 }
+
+HalvingRoutine WidestRgba32HalvingRoutine() { return CanHalveWithAvx2() ? HalveRgba32Avx2 : HalveRgba32Sse2; }
 
 HalvingRoutine LookupHalvingRoutine(D3DFORMAT format)
 {
