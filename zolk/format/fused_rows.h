@@ -1,0 +1,96 @@
+// Row conversion among the common 8-bit-per-channel formats (A8R8G8B8, X8R8G8B8, R8G8B8, L8)
+// straight from source bytes to destination bytes, without widening to ZolkColor.
+//
+// Why integer code can stand in for decode-then-encode here: an 8-bit code c widens to
+// c * (1/255) and narrows again as truncate(that * 255 + offset), which gives c back for every
+// offset of both rounding tables (0.5 and the dither offsets 1/32 ... 31/32). So between these
+// formats a channel is copied, an absent alpha becomes 255, and X bits become 0. Only luminance
+// really computes; the L8 destinations run the codec's own single-precision arithmetic in SIMD
+// lanes, the dither offsets included. A colour key is reproduced exactly: on these formats a texel
+// decodes equal to the quantised key exactly when its codes equal the key's codes, and a keyed
+// texel (transparent black) encodes to all-zero bytes. The tests hold every pair to the codecs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "zolk/format/pixel_codec.h"
+
+namespace zolk {
+
+// The instruction sets the fused rows come in; Best asks for the best the processor has.
+enum class FusedInstructionSet { Best, Plain, Ssse3, Avx2 };
+
+bool FusedInstructionSetAvailable(FusedInstructionSet set);
+
+// Converts `count` texels from `src` to `dst`. Texel x takes the rounding offset offsets[x & 3]
+// (only the L8 destinations use it). Texels whose decoded codes, packed as A8R8G8B8, equal `key`
+// become transparent black; the unkeyed rows ignore `key`.
+using FusedRowFunction = void (*)(const BYTE* src, BYTE* dst, UINT count, const float* offsets,
+                                  std::uint32_t key);
+
+// Converts rows of one region into another, giving exactly the bytes that the source codec's
+// DecodeRow followed by the destination codec's EncodeRow would give. Built once per blit, after
+// PrepareConversionFrom, from codecs whose fields no longer change; it copies what it needs.
+class FusedRowConverter {
+public:
+    FusedRowConverter() = default;
+
+    // True when a fused path applies.
+    explicit operator bool() const { return m_row != nullptr; }
+
+    // Converts row y of slice z (region-relative). Rows outside the region give E_INVALIDARG.
+    HRESULT ConvertRow(UINT y, UINT z) const;
+
+private:
+    friend FusedRowConverter FindFusedRowConverter(const PixelCodec&, const PixelCodec&, FusedInstructionSet);
+
+    FusedRowFunction m_row = nullptr;
+    std::uint32_t m_key = 0;
+    const BYTE* m_source = nullptr;
+    BYTE* m_destination = nullptr;
+    INT m_sourceRowPitch = 0, m_sourceSlicePitch = 0;
+    INT m_destinationRowPitch = 0, m_destinationSlicePitch = 0;
+    UINT m_width = 0, m_height = 0, m_depth = 0;
+    const float* m_ditherTable = nullptr;
+};
+
+// The fused converter from `source` to `destination`, or an empty one when none applies: a format
+// outside the four, regions of different sizes, a range conversion, or a rounding table other than
+// the two of the codec family.
+FusedRowConverter FindFusedRowConverter(const PixelCodec& source, const PixelCodec& destination,
+                                        FusedInstructionSet set = FusedInstructionSet::Best);
+
+// The formats of the fused rows, in the order of the row tables below.
+enum class FusedFormat { A8R8G8B8, X8R8G8B8, R8G8B8, L8 };
+inline constexpr int kFusedFormatCount = 4;
+
+constexpr UINT FusedTexelBytes(FusedFormat f)
+{
+    return f == FusedFormat::R8G8B8 ? 3 : f == FusedFormat::L8 ? 1 : 4;
+}
+
+// Row functions by [source][destination][keyed], one table per instruction set. The SIMD tables
+// hand their rows' last few texels to the plain ones.
+using FusedRowTable = std::array<std::array<std::array<FusedRowFunction, 2>, kFusedFormatCount>, kFusedFormatCount>;
+
+// The table of a family of rows given as Rows<source, destination, keyed>::Convert.
+template <template <FusedFormat, FusedFormat, bool> class Rows, int... I>
+constexpr FusedRowTable MakeFusedRowTable(std::integer_sequence<int, I...>)
+{
+    FusedRowTable table{};
+    ((table[I / 8][I / 2 % 4][I % 2] = Rows<FusedFormat(I / 8), FusedFormat(I / 2 % 4), I % 2 != 0>::Convert), ...);
+    return table;
+}
+template <template <FusedFormat, FusedFormat, bool> class Rows>
+constexpr FusedRowTable MakeFusedRowTable()
+{
+    return MakeFusedRowTable<Rows>(std::make_integer_sequence<int, kFusedFormatCount * kFusedFormatCount * 2>());
+}
+
+extern const FusedRowTable kFusedRowsPlain;
+extern const FusedRowTable kFusedRowsSsse3;
+extern const FusedRowTable kFusedRowsAvx2;
+
+}  // namespace zolk
