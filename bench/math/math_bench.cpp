@@ -1,5 +1,6 @@
 // The maths entry points per implementation tier against glm's equivalents, measured in the same run.
-// Each benchmark runs over an array of records; the ratio to glm is the figure that matters.
+// Each benchmark runs over an array of records; the ratio to glm is the figure that matters, and the
+// ratios are printed after the table (processor time, steadier than wall time on a shared machine).
 #define GLM_FORCE_INTRINSICS
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,9 @@
 #include <glm/gtx/euler_angles.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -263,6 +267,25 @@ void GlmTransformCoord(benchmark::State& state)
     Finish(state);
 }
 
+// glm's transform behind a call per vector, as every zolk entry point is: the inlined loop above keeps
+// the matrix in registers across vectors, which no per-vector entry point can.
+[[gnu::noinline]] glm::vec3 GlmTransformCoordCall(const glm::mat4& m, const glm::vec3& v)
+{
+    const glm::vec4 r = m * glm::vec4(v, 1.0f);
+    return glm::vec3(r) / r.w;
+}
+
+void GlmTransformCoordCalled(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            d.gvOut[i] = GlmTransformCoordCall(d.ga[0], d.gv[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
 void GlmSlerp(benchmark::State& state)
 {
     Data& d = TheData();
@@ -297,10 +320,51 @@ BENCHMARK(GlmNormalize);
 BENCHMARK(ZolkNormalize) ZOLK_TIERS;
 BENCHMARK(DirectNormalize)->Arg(2);
 BENCHMARK(GlmTransformCoord);
+BENCHMARK(GlmTransformCoordCalled);
 BENCHMARK(ZolkTransformCoord) ZOLK_TIERS;
 BENCHMARK(GlmSlerp);
 BENCHMARK(ZolkSlerp) ZOLK_TIERS;
 BENCHMARK(GlmYawPitchRoll);
 BENCHMARK(ZolkYawPitchRoll) ZOLK_TIERS;
 
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                m_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const std::string& measured, const std::string& baseline) const
+    {
+        const auto a = m_seconds.find(measured), b = m_seconds.find(baseline);
+        if (a == m_seconds.end() || b == m_seconds.end())
+            return;
+        std::printf("%-28s / %-24s %6.2f\n", measured.c_str(), baseline.c_str(), a->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nTime ratios against glm (goal on the SSE2 tier, /2: at most 1)\n");
+    const char* const pairs[][2] = {{"Multiply", "GlmMultiply"},         {"Inverse", "GlmInverse"},
+                                    {"Transpose", "GlmTranspose"},       {"Normalize", "GlmNormalize"},
+                                    {"TransformCoord", "GlmTransformCoord"}, {"TransformCoord", "GlmTransformCoordCalled"},
+                                    {"Slerp", "GlmSlerp"},               {"YawPitchRoll", "GlmYawPitchRoll"}};
+    for (const auto& [what, glm] : pairs)
+        for (const char* tier : {"/2", "/3", "/1", "/0"})
+            reporter.PrintRatio(std::string("Zolk") + what + tier, glm);
+    reporter.PrintRatio("ZolkNormalize/2", "DirectNormalize/2");
+    benchmark::Shutdown();
+    return 0;
+}
