@@ -128,6 +128,68 @@ TEST_F(PrecisionTest, NormaliseThresholdsOfEachSet)
     EXPECT_NEAR(ThreeDNowSet.Vec3Normalize(&out, &belowSse)->x, 1.0f, 1e-6f);
 }
 
+// Each 3DNow! routine reads all of its inputs before it writes: an output that is also its first input
+// of the same record type gives the separate output's bits.
+TEST_F(PrecisionTest, ThreeDNowRoutinesAllowTheOutputToBeAnInput)
+{
+    std::mt19937 rng(31);
+    const SlotInputs in = RandomInputs(rng);
+    const MathImplementationSet& s = ThreeDNowSet;
+    const auto check = [](const char* name, auto separate, auto aliased) {
+        EXPECT_EQ(Floats(separate), Floats(aliased)) << name;
+    };
+    {
+        ZolkVector4 o, a = in.a4;
+        s.Vec4Cross(&o, &in.a4, &in.b4, &in.c4);
+        s.Vec4Cross(&a, &a, &in.b4, &in.c4);
+        check("Vec4Cross", o, a);
+    }
+    {
+        ZolkVector3 o, a = in.a3;
+        s.Vec3Hermite(&o, &in.a3, &in.b3, &in.c3, &in.d3, 0.3f);
+        s.Vec3Hermite(&a, &a, &in.b3, &in.c3, &in.d3, 0.3f);
+        check("Vec3Hermite", o, a);
+    }
+    {
+        ZolkVector4 o, a = in.a4;
+        s.Vec4CatmullRom(&o, &in.a4, &in.b4, &in.c4, &in.d4, 0.6f);
+        s.Vec4CatmullRom(&a, &a, &in.b4, &in.c4, &in.d4, 0.6f);
+        check("Vec4CatmullRom", o, a);
+    }
+    {
+        ZolkVector2 o, a = in.a2;
+        s.Vec2BaryCentric(&o, &in.a2, &in.b2, &in.c2, 0.25f, 0.5f);
+        s.Vec2BaryCentric(&a, &a, &in.b2, &in.c2, 0.25f, 0.5f);
+        check("Vec2BaryCentric", o, a);
+    }
+    {
+        ZolkQuaternion o, a = in.q1, b = in.q2;
+        s.QuaternionMultiply(&o, &in.q1, &in.q2);
+        s.QuaternionMultiply(&a, &a, &in.q2);
+        check("QuaternionMultiply", o, a);
+        s.QuaternionMultiply(&b, &in.q1, &b);
+        check("QuaternionMultiply second", o, b);
+        s.QuaternionSlerp(&o, &in.q1, &in.q2, 0.4f);
+        a = in.q1;
+        s.QuaternionSlerp(&a, &a, &in.q2, 0.4f);
+        check("QuaternionSlerp", o, a);
+        s.QuaternionLn(&o, &in.q1);
+        a = in.q1;
+        s.QuaternionLn(&a, &a);
+        check("QuaternionLn", o, a);
+        s.QuaternionExp(&o, &in.q1);
+        a = in.q1;
+        s.QuaternionExp(&a, &a);
+        check("QuaternionExp", o, a);
+    }
+    {
+        ZolkPlane o, a = in.plane;
+        s.PlaneTransform(&o, &in.plane, &in.m1);
+        s.PlaneTransform(&a, &a, &in.m1);
+        check("PlaneTransform", o, a);
+    }
+}
+
 TEST_F(PrecisionTest, InverseSingularRulesOfEachSet)
 {
     const ZolkMatrix zeroRow = {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3};
