@@ -128,6 +128,25 @@ TEST_F(PrecisionTest, NormaliseThresholdsOfEachSet)
     EXPECT_NEAR(ThreeDNowSet.Vec3Normalize(&out, &belowSse)->x, 1.0f, 1e-6f);
 }
 
+// The SSE transforms sum in the plain order and multiply by 1/w as the plain routine does, so their
+// coordinate transform gives the plain bits, with and without the division.
+TEST_F(PrecisionTest, SseCoordinateTransformGivesThePlainBits)
+{
+    std::mt19937 rng(8);
+    for (int i = 0; i < 2000; ++i) {
+        SlotInputs in = RandomInputs(rng);
+        if (i % 2)
+            in.m1.m[3][3] = 0.5f + in.a4.w;  // w' away from 1: the division happens
+        ZolkVector3 expected;
+        PlainMathTable.Vec3TransformCoord(&expected, &in.a3, &in.m1);
+        for (const MathImplementationSet* s : {&SseSet, &Sse2Set}) {
+            ZolkVector3 out;
+            s->Vec3TransformCoord(&out, &in.a3, &in.m1);
+            ASSERT_EQ(Floats(out), Floats(expected)) << i;
+        }
+    }
+}
+
 // Each 3DNow! routine reads all of its inputs before it writes: an output that is also its first input
 // of the same record type gives the separate output's bits.
 TEST_F(PrecisionTest, ThreeDNowRoutinesAllowTheOutputToBeAnInput)

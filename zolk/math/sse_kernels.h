@@ -223,14 +223,16 @@ ZolkVector3* Vec3TransformNormal(ZolkVector3* out, const ZolkVector3* v, const Z
     return out;
 }
 
-// Divides x, y (and z) by w unless w is within 2^-23 of 1.
+// Multiplies x, y (and z) by 1/w unless w is within 2^-23 of 1, as the plain routine does; the factor is
+// chosen by a mask (1 is exact), so the call has no branch that the data could mispredict.
 template <class Ops>
 __m128 Homogenise(__m128 r)
 {
     const __m128 w = Ops::template Splat<3>(r);
-    if (math::NearlyEqual(_mm_cvtss_f32(w), 1.0f))
-        return r;
-    return _mm_div_ps(r, w);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 nearOne = _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(w, one)), _mm_set1_ps(math::kEpsilon));
+    const __m128 factor = _mm_or_ps(_mm_and_ps(nearOne, one), _mm_andnot_ps(nearOne, _mm_div_ss(one, w)));
+    return _mm_mul_ps(r, Ops::template Splat<0>(factor));
 }
 
 template <class Ops>
