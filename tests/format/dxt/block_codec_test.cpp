@@ -85,6 +85,16 @@ struct Surface {
     std::vector<std::uint8_t> bytes;
 };
 
+// Compares two images block by block, naming the first block that differs.
+::testing::AssertionResult SameBlocks(const Surface& actual, const Surface& expected)
+{
+    const size_t n = actual.block.blockBytes;
+    for (size_t offset = 0; offset < actual.bytes.size(); offset += n)
+        if (std::memcmp(&actual.bytes[offset], &expected.bytes[offset], n) != 0)
+            return ::testing::AssertionFailure() << "block " << offset / n << " differs";
+    return ::testing::AssertionSuccess();
+}
+
 std::unique_ptr<PixelCodec> MakeCodec(const BlitEndpoint& endpoint)
 {
     return std::unique_ptr<PixelCodec>(CreateBlockCodec(endpoint));
@@ -222,7 +232,7 @@ TEST(BlockCodec, ImageHeightNotAMultipleOfFourIsWrittenCompletely)
     auto codec = MakeCodec(s.Whole());
     EncodeRegion(*codec, picture);
     codec.reset();
-    EXPECT_EQ(s.bytes, expected.bytes);
+    EXPECT_TRUE(SameBlocks(s, expected));
 }
 
 TEST(BlockCodec, PaddingColumnsRepeatTheImagesLastColumn)

@@ -85,30 +85,34 @@ void BlockCodec::DecodeBlockRow(UINT blockRow, UINT slice, ZolkColor* texels) co
         m_block.decode(block, texels + k * kTexelsPerBlock);
 }
 
-// A block row is laid out block after block, 16 texels each. These copy `count` texels of texel
-// row `rowInBlock`, starting at column `column`, between a block row and a plain row, in runs
-// that stay inside one block.
-template <class Copy>
-static void ForEachRunInBlockRow(UINT column, UINT rowInBlock, UINT count, Copy copy)
+// A block row is laid out block after block, 16 texels each. This visits `count` texels of texel
+// row `rowInBlock`, starting at column `column`, as texel-by-texel pieces at the ends and whole
+// runs of 4 in between, which move as one fixed-size copy.
+template <class CopyOne, class CopyFour>
+static void ForEachInBlockRow(UINT column, UINT rowInBlock, UINT count, CopyOne copyOne, CopyFour copyFour)
 {
-    for (UINT x = 0; x < count;) {
-        const UINT c = column + x;
-        const UINT run = std::min(4 - (c & 3), count - x);
-        copy((c >> 2) * kTexelsPerBlock + rowInBlock * 4 + (c & 3), x, run * sizeof(ZolkColor));
-        x += run;
-    }
+    const auto index = [rowInBlock](UINT c) { return (c >> 2) * kTexelsPerBlock + rowInBlock * 4 + (c & 3); };
+    UINT x = 0;
+    for (; x < count && ((column + x) & 3) != 0; ++x)
+        copyOne(index(column + x), x);
+    for (; x + 4 <= count; x += 4)
+        copyFour(index(column + x), x);
+    for (; x < count; ++x)
+        copyOne(index(column + x), x);
 }
 
 static void CopyFromBlockRow(const ZolkColor* blocks, ZolkColor* row, UINT column, UINT rowInBlock, UINT count)
 {
-    ForEachRunInBlockRow(column, rowInBlock, count,
-        [&](UINT texel, UINT x, size_t bytes) { std::memcpy(row + x, blocks + texel, bytes); });
+    ForEachInBlockRow(
+        column, rowInBlock, count, [&](UINT texel, UINT x) { row[x] = blocks[texel]; },
+        [&](UINT texel, UINT x) { std::memcpy(row + x, blocks + texel, 4 * sizeof(ZolkColor)); });
 }
 
 static void CopyToBlockRow(const ZolkColor* row, ZolkColor* blocks, UINT column, UINT rowInBlock, UINT count)
 {
-    ForEachRunInBlockRow(column, rowInBlock, count,
-        [&](UINT texel, UINT x, size_t bytes) { std::memcpy(blocks + texel, row + x, bytes); });
+    ForEachInBlockRow(
+        column, rowInBlock, count, [&](UINT texel, UINT x) { blocks[texel] = row[x]; },
+        [&](UINT texel, UINT x) { std::memcpy(blocks + texel, row + x, 4 * sizeof(ZolkColor)); });
 }
 
 HRESULT BlockCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
