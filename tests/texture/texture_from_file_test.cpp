@@ -80,6 +80,36 @@ TEST_F(TextureFromFileTest, ShortFormMakesAFullManagedChainByBoxFiltering)
             << "level " << level;
 }
 
+TEST_F(TextureFromFileTest, EveryProfileTakesTheShortForm)
+{
+    const struct {
+        DeviceProfile profile;
+        UINT width, height, levels, bits;
+    } cases[] = {
+        { DeviceProfile::Full, 64, 48, 7, 32 },
+        { DeviceProfile::Legacy, 64, 64, 7, 32 },
+        { DeviceProfile::Minimal, 64, 64, 1, 16 },
+    };
+    const std::vector<BYTE> file = Tga32(64, 48, [](UINT, UINT) { return 0xFF8040C0u; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ProfileName(c.profile));
+        CreateFor(c.profile);
+        ComPtr<IDirect3DTexture8> texture;
+        ASSERT_EQ(ZolkCreateTextureFromFileInMemory(device.Get(), file.data(), UINT(file.size()),
+                                                    texture.ReleaseAndGetAddressOf()),
+                  S_OK);
+        const D3DSURFACE_DESC desc = Desc(texture.Get());
+        EXPECT_EQ(desc.Width, c.width);
+        EXPECT_EQ(desc.Height, c.height);
+        EXPECT_EQ(texture->GetLevelCount(), c.levels);
+        EXPECT_EQ(LookupFormatInfo(desc.Format).bitsPerPixel, c.bits);
+        if (c.bits == 32) {
+            for (UINT level = 0; level < c.levels; ++level)
+                EXPECT_EQ(ReadTexels32(Level(texture.Get(), level).Get()).back(), 0xFF8040C0u) << level;
+        }
+    }
+}
+
 TEST_F(TextureFromFileTest, ALinearMipFilterResamplesEveryLevelFromTheFile)
 {
     const auto smooth = [](UINT x, UINT y) { return 0xFF000000u | (x * 4) << 16 | (y * 4) << 8 | ((x * y) & 0xFF); };
@@ -395,8 +425,9 @@ TEST_F(TextureFromFileTest, RefusesBadArguments)
               ZOLKERR_INVALIDDATA);
 }
 
-// Every allocation of the library fails in turn; each failure must leave no texture and no
-// reference behind (LeakSanitizer checks the memory in the sanitizer build).
+// Every allocation of the library fails in turn (the file is resampled and every level made from
+// it, so the filters allocate too); each failure must leave no texture and no reference behind
+// (LeakSanitizer checks the memory in the sanitizer build).
 TEST_F(TextureFromFileTest, AllocationFailuresLeaveNothingBehind)
 {
     const std::vector<BYTE> file = Tga32(32, 16, Blocky);
@@ -407,12 +438,13 @@ TEST_F(TextureFromFileTest, AllocationFailuresLeaveNothingBehind)
         SetAllocationFailureCountdown(countdown);
         ComPtr<IDirect3DTexture8> texture;
         const HRESULT hr = ZolkCreateTextureFromFileInMemoryEx(
-            device.Get(), file.data(), UINT(file.size()), 0, 0, ZOLK_DEFAULT, 0, D3DFMT_R5G6B5, D3DPOOL_DEFAULT,
-            ZOLK_DEFAULT, ZOLK_DEFAULT, 0, nullptr, nullptr, texture.ReleaseAndGetAddressOf());
+            device.Get(), file.data(), UINT(file.size()), 40, 0, ZOLK_DEFAULT, 0, D3DFMT_R5G6B5, D3DPOOL_DEFAULT,
+            ZOLK_DEFAULT, ZOLK_FILTER_TRIANGLE, 0, nullptr, nullptr, texture.ReleaseAndGetAddressOf());
         SetAllocationFailureCountdown(-1);
         if (SUCCEEDED(hr)) {
             succeeded = true;
             EXPECT_EQ(texture->GetLevelCount(), 6u);
+            EXPECT_EQ(Desc(texture.Get()).Width, 40u);
         } else {
             ++failures;
             EXPECT_FALSE(texture) << countdown;
