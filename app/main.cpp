@@ -1,0 +1,9 @@
+// The process entry: hands the program's module instance to WinMain.
+#include "app/demo_app.h"
+#include "platform/win32/modules.h"
+
+int main()
+{
+    char commandLine[] = "";
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+}
