@@ -175,7 +175,7 @@ TEST(FusedRows, EveryPairMatchesTheCodecsOnEveryCode)
 std::vector<std::uint32_t> RgbTriples()
 {
     std::vector<std::uint32_t> triples;
-    const std::uint32_t stride = kSanitized ? 251 : 1;
+    const std::uint32_t stride = kSanitized ? 17 : 1;
     for (std::uint32_t rgb = 0; rgb < (1u << 24); rgb += stride)
         triples.push_back(rgb);
     if (kSanitized) {
