@@ -5,6 +5,7 @@
 #include <chrono>
 #include <new>
 
+#include "platform/window/display_control.h"
 #include "platform/window/window_state.h"
 #include "platform/window/window_testing.h"
 
@@ -90,6 +91,16 @@ void CollectDisplayEvents(int timeoutMs)
     }
 }
 
+// The windows the user returns to are repainted. The posted WM_PAINT is also what wakes a program
+// that waits in GetMessageA while inactive.
+void RepaintWindows()
+{
+    WindowSystem& state = State();
+    std::lock_guard guard(state.lock);
+    for (const auto& [handle, window] : state.windows)
+        PostLocked(state, handle, WM_PAINT, 0, 0);
+}
+
 void DeliverUserEvents()
 {
     for (;;) {
@@ -102,9 +113,12 @@ void DeliverUserEvents()
             event = state.userEvents.front();
             state.userEvents.pop_front();
         }
-        if (event.kind == UserEvent::Kind::Activation)
+        if (event.kind == UserEvent::Kind::Activation) {
+            const bool returning = event.active && !ApplicationActive();
             SetApplicationActive(event.active);
-        else
+            if (returning)
+                RepaintWindows();
+        } else
             SendToWindow(event.window, WM_CLOSE, 0, 0);
     }
 }

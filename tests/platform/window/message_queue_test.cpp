@@ -125,16 +125,18 @@ TEST_F(WindowTest, GetMessageWaitsForAnotherThread)
 
 TEST_F(WindowTest, InactiveLoopWakesForReactivation)
 {
-    CreateShown();
+    HWND window = CreateShown();
     SimulateActivation(false);
     Pump();
     std::thread user([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         SimulateActivation(true);
-        PostMessageA(nullptr, WM_USER, 0, 0);
     });
+    // Nothing else is posted: the repaint of the returning window is what GetMessageA returns.
     MSG msg{};
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, UINT(WM_PAINT));
+    EXPECT_EQ(msg.hwnd, window);
     EXPECT_TRUE(ApplicationActive());
     user.join();
 }
