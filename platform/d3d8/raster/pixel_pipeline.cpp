@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d8/raster/fast_paths.h"
+
 namespace zolk::platform::raster {
 namespace {
 
@@ -31,11 +33,13 @@ float TexelsPerPixel(const Gradients& g, UINT stage, const TextureLevelView& lev
 }
 
 // Whether the triangle puts texel centres exactly on pixel centres, one texel per pixel (a sprite
-// drawn at its size with the half-pixel offset): linear filtering then returns the texels themselves.
-bool MapsTexelsOntoPixels(const Gradients& g, UINT stage, const TextureLevelView& level)
+// drawn at its size with the half-pixel offset, perhaps mirrored): linear filtering then returns
+// the texels themselves, and each pixel of a row takes the next texel of a texel row. The answer
+// is the direction in which a row of pixels walks the texel row (+1 or -1), 0 when not so.
+int TexelStepOntoPixels(const Gradients& g, UINT stage, const TextureLevelView& level)
 {
     if (g.perspective || !(g.rhw.at > 0.0f))
-        return false;
+        return 0;
     constexpr float kTolerance = 1.0f / 512;
     const float w = 1.0f / g.rhw.at;
     const Plane& pu = g.attributes[kColorAttributes + 2 * stage];
@@ -45,21 +49,23 @@ bool MapsTexelsOntoPixels(const Gradients& g, UINT stage, const TextureLevelView
     const float dvdx = pv.dx * w * height, dvdy = pv.dy * w * height;
     if (std::fabs(std::fabs(dudx) - 1.0f) > 1e-5f || std::fabs(std::fabs(dvdy) - 1.0f) > 1e-5f ||
         std::fabs(dudy) > 1e-5f || std::fabs(dvdx) > 1e-5f)
-        return false;
+        return 0;
     // Texel coordinates at the pixel centre nearest the origin, less half a texel, must be whole.
     const float cx = std::round(g.originX), cy = std::round(g.originY);
     const float u = pu.Eval(cx, cy, g.originX, g.originY) * w * width - 0.5f;
     const float v = pv.Eval(cx, cy, g.originX, g.originY) * w * height - 0.5f;
     // Across the largest texture the accumulated slope error stays far below the tolerance.
-    return std::fabs(u - std::round(u)) < kTolerance && std::fabs(v - std::round(v)) < kTolerance &&
-           width <= 4096 && height <= 4096;
+    const bool centred = std::fabs(u - std::round(u)) < kTolerance && std::fabs(v - std::round(v)) < kTolerance &&
+                         width <= 4096 && height <= 4096;
+    return centred ? (dudx > 0.0f ? 1 : -1) : 0;
 }
 
 }  // namespace
 
 PixelPipeline::PixelPipeline(const RenderTargets& targets, const RasterState& state, const ColorTargetFormat& color,
                              const DepthFormat* depth)
-    : targets_(targets), state_(state), color_(color), depth_(depth), stages_(state), blender_(state)
+    : targets_(targets), state_(state), color_(color), depth_(depth), stages_(state), blender_(state),
+      fastPaths_(FastPathsEnabled())
 {
     if (state.alphaTestEnable) {
         alphaTest_ = FindCompareWithReference(state.alphaFunc);
@@ -92,9 +98,11 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
             level = UINT(std::min<float>(std::floor(lod + 0.5f), float(texture.levelCount - 1)));
         }
         DWORD filter = minifying ? stage.minFilter : stage.magFilter;
-        if (filter != D3DTEXF_POINT && MapsTexelsOntoPixels(g, s, texture.levels[level]))
+        const int step = TexelStepOntoPixels(g, s, texture.levels[level]);
+        if (step != 0)
             filter = D3DTEXF_POINT;  // every bilinear weight would be zero
         triangleSamples_[s] = PrepareSampler(stage, texture, level, filter, samplers_[s]);
+        texelStep_[s] = fastPaths_ && filter == D3DTEXF_POINT ? step : 0;
     }
 }
 
@@ -127,10 +135,42 @@ void PixelPipeline::WriteDepth(BYTE* row, int x, int count, const DWORD* depth, 
     }
 }
 
+void PixelPipeline::SampleStage(UINT s, int count, float fx, float fy, const float* w, const Gradients& g,
+                                DWORD* texels) const
+{
+    const Plane& pu = g.attributes[kColorAttributes + 2 * s];
+    const Plane& pv = g.attributes[kColorAttributes + 2 * s + 1];
+    const float atU = pu.Eval(fx, fy, g.originX, g.originY);
+    const float atV = pv.Eval(fx, fy, g.originX, g.originY);
+    const Sampler& sampler = samplers_[s];
+    if (const int step = texelStep_[s]) {
+        // The texels of the first and the last pixel, found as the span routine finds them, fix
+        // the whole run: the coordinates in between move monotonically, one texel per pixel.
+        const float last = float(count - 1);
+        const int x0 = PointTexelIndex((atU + pu.dx * 0.0f) * w[0], sampler.width);
+        const int y0 = PointTexelIndex((atV + pv.dx * 0.0f) * w[0], sampler.height);
+        const int x1 = PointTexelIndex((atU + pu.dx * last) * w[count - 1], sampler.width);
+        const int y1 = PointTexelIndex((atV + pv.dx * last) * w[count - 1], sampler.height);
+        if (y1 == y0 && x1 == x0 + step * (count - 1)) {
+            sampler.sampleRow(sampler, x0, step, y0, count, texels);
+            return;
+        }
+    }
+    float u[kSpanChunk], v[kSpanChunk];
+    for (int i = 0; i < count; ++i)
+        u[i] = (atU + pu.dx * float(i)) * w[i];
+    for (int i = 0; i < count; ++i)
+        v[i] = (atV + pv.dx * float(i)) * w[i];
+    sampler.sample(sampler, u, v, count, texels);
+}
+
 void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
 {
+    // The mask is kept only where a test can reject pixels.
     BYTE mask[kSpanChunk];
-    std::fill_n(mask, count, BYTE(1));
+    const bool tests = depthTest_ || alphaTest_;
+    if (tests)
+        std::fill_n(mask, count, BYTE(1));
     const float fy = float(y);
     const float fx = float(x);
 
@@ -156,19 +196,18 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
     } else {
         std::fill_n(w, count, 1.0f / rhw0);
     }
-    const auto interpolate = [&](const Plane& p, float* out) {
-        const float at = p.Eval(fx, fy, g.originX, g.originY);
-        for (int i = 0; i < count; ++i)
-            out[i] = (at + p.dx * float(i)) * w[i];
-    };
 
     DWORD diffuse[kSpanChunk];
     if (g.constantColor) {
         std::fill_n(diffuse, count, g.color);
     } else {
         float channel[4][kSpanChunk];
-        for (int c = 0; c < 4; ++c)
-            interpolate(g.attributes[c], channel[c]);
+        for (int c = 0; c < 4; ++c) {
+            const Plane& p = g.attributes[c];
+            const float at = p.Eval(fx, fy, g.originX, g.originY);
+            for (int i = 0; i < count; ++i)
+                channel[c][i] = (at + p.dx * float(i)) * w[i];
+        }
         for (int i = 0; i < count; ++i)
             diffuse[i] = PackColor(channel[0][i], channel[1][i], channel[2][i], channel[3][i]);
     }
@@ -178,18 +217,16 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
     for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
         if (!triangleSamples_[s])
             continue;
-        float u[kSpanChunk], v[kSpanChunk];
-        interpolate(g.attributes[kColorAttributes + 2 * s], u);
-        interpolate(g.attributes[kColorAttributes + 2 * s + 1], v);
-        samplers_[s].sample(samplers_[s], u, v, count, texels[s]);
+        SampleStage(s, count, fx, fy, w, g, texels[s]);
         inputs.textures[s] = texels[s];
     }
 
-    DWORD color[kSpanChunk];
+    DWORD combined[kSpanChunk];
+    const DWORD* color = combined;
     if (g.constantColor && g.color == 0xFFFFFFFF && stages_.ModulatesOnlyByDiffuse() && inputs.textures[0])
-        std::copy_n(inputs.textures[0], count, color);  // texture times white is the texture
+        color = inputs.textures[0];  // texture times white is the texture
     else
-        stages_.Combine(inputs, count, color);
+        stages_.Combine(inputs, count, combined);
 
     if (alphaTest_) {
         DWORD alpha[kSpanChunk];
@@ -202,19 +239,30 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
 
     BYTE* colorRow = targets_.color.bits + std::ptrdiff_t(y) * targets_.color.pitch;
     DWORD target[kSpanChunk];
-    const bool allPass = std::find(mask, mask + count, BYTE(0)) == mask + count;
-    if (blender_.ReadsDestination() || !allPass)
-        color_.read(colorRow, UINT(x), UINT(count), target);
+    const bool allPass = !tests || std::find(mask, mask + count, BYTE(0)) == mask + count;
     if (allPass) {
+        if (blender_.ReadsDestination())
+            color_.read(colorRow, UINT(x), UINT(count), target);
         blender_.Blend(color, target, count);
-    } else {
-        DWORD blended[kSpanChunk];
-        std::copy_n(target, count, blended);
-        blender_.Blend(color, blended, count);
-        for (int i = 0; i < count; ++i)
-            target[i] = mask[i] ? blended[i] : target[i];
+        color_.write(colorRow, UINT(x), UINT(count), target);
+        return;
     }
-    color_.write(colorRow, UINT(x), UINT(count), target);
+    // Only the runs of passing pixels are blended and written; the others keep their bytes.
+    for (int i = 0; i < count;) {
+        if (!mask[i]) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < count && mask[end])
+            ++end;
+        const UINT n = UINT(end - i);
+        if (blender_.ReadsDestination())
+            color_.read(colorRow, UINT(x + i), n, target);
+        blender_.Blend(color + i, target, int(n));
+        color_.write(colorRow, UINT(x + i), n, target);
+        i = end;
+    }
 }
 
 }  // namespace zolk::platform::raster

@@ -23,6 +23,7 @@ public:
 
 private:
     void ShadeChunk(int y, int x, int count, const Gradients& g);
+    void SampleStage(UINT stage, int count, float fx, float fy, const float* w, const Gradients& g, DWORD* texels) const;
     void ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const;
     void WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const;
 
@@ -41,6 +42,9 @@ private:
     bool samples_[kMaxTextureStages] = {};
     Sampler samplers_[kMaxTextureStages];
     bool triangleSamples_[kMaxTextureStages] = {};
+    // Per stage: +1 or -1 when each pixel of a row takes the next texel of a texel row, else 0.
+    int texelStep_[kMaxTextureStages] = {};
+    bool fastPaths_;
 
     DWORD depthValues_[kSpanChunk] = {};
     DWORD storedDepth_[kSpanChunk] = {};

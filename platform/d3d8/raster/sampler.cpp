@@ -8,7 +8,6 @@
 namespace zolk::platform::raster {
 namespace {
 
-constexpr float kCoordinateLimit = 16777216.0f;  // keeps float-to-int conversions defined
 constexpr int kBorder = -1;
 
 // A texel index for any integer coordinate, or kBorder.
@@ -35,18 +34,7 @@ inline int Address(int i, int size, DWORD mode)
     }
 }
 
-inline float Limit(float t)
-{
-    t = t < kCoordinateLimit ? t : kCoordinateLimit;  // NaN becomes the limit
-    return t > -kCoordinateLimit ? t : -kCoordinateLimit;
-}
-
-// floor() for limited values, without a library call.
-inline int FloorToInt(float t)
-{
-    const int i = int(t);
-    return i - int(t < float(i));
-}
+inline float Limit(float t) { return LimitCoordinate(t); }
 
 template <TexelFetch Fetch>
 inline DWORD Texel(const Sampler& s, int x, int y)
@@ -131,6 +119,31 @@ void SamplePoint(const Sampler& s, const float* u, const float* v, int count, DW
 }
 
 template <TexelFetch Fetch>
+void SampleRow(const Sampler& s, int x, int step, int y, int count, DWORD* out)
+{
+    const int last = x + step * (count - 1);
+    const bool inside = y >= 0 && y < s.height && x >= 0 && x < s.width && last >= 0 && last < s.width;
+    if (inside) {
+        // Addressing leaves every index as it is; the texels are read straight from the row.
+        if (step == 1) {
+            for (int i = 0; i < count; ++i)
+                out[i] = Fetch(s.level.bits, s.level.pitch, UINT(x + i), UINT(y));
+        } else {
+            for (int i = 0; i < count; ++i)
+                out[i] = Fetch(s.level.bits, s.level.pitch, UINT(x - i), UINT(y));
+        }
+        return;
+    }
+    int xs[kChunk];
+    for (int i = 0; i < count; ++i)
+        xs[i] = x + step * i;
+    AddressColumn(xs, count, s.width, s.addressU, xs);
+    const int row = Address(y, s.height, s.addressV);
+    for (int i = 0; i < count; ++i)
+        out[i] = Texel<Fetch>(s, xs[i], row);
+}
+
+template <TexelFetch Fetch>
 void SampleLinear(const Sampler& s, const float* u, const float* v, int count, DWORD* out)
 {
     const float w = float(s.width), h = float(s.height);
@@ -164,12 +177,13 @@ struct SamplerRow {
     TexelFetch fetch;
     SampleSpanFunction point;
     SampleSpanFunction linear;
+    SampleRowFunction row;
 };
 
 template <TexelFetch Fetch>
 constexpr SamplerRow Row(D3DFORMAT format)
 {
-    return {format, Fetch, SamplePoint<Fetch>, SampleLinear<Fetch>};
+    return {format, Fetch, SamplePoint<Fetch>, SampleLinear<Fetch>, SampleRow<Fetch>};
 }
 
 using namespace texel;
@@ -233,6 +247,7 @@ bool PrepareSampler(const StageState& stage, const TextureView& texture, UINT le
     sampler.border = stage.borderColor;
     const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
     sampler.sample = linear ? row->linear : row->point;
+    sampler.sampleRow = row->row;
     return true;
 }
 
