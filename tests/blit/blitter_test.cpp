@@ -184,8 +184,8 @@ TEST(RowConversion, SameSizeOnlyConvertsWhateverTheFilter)
     }
 }
 
-// Whichever allocation fails, the blit reports a failure or does the job (a later path taking
-// over); it never crashes or leaks.
+// Whichever allocation fails, the blit reports running out of memory or does the job (a later
+// path taking over); it never crashes or leaks.
 TEST(Blitter, SurvivesEveryAllocationFailure)
 {
     TestImage source = Argb(9, 7, 3);
@@ -201,7 +201,7 @@ TEST(Blitter, SurvivesEveryAllocationFailure)
             const HRESULT hr = test::Blit(destination, source, filter);
             SetAllocationFailureCountdown(-1);
             sawFailure |= FAILED(hr);
-            EXPECT_TRUE(hr == S_OK || hr == E_FAIL || hr == E_OUTOFMEMORY) << hr;
+            EXPECT_TRUE(hr == S_OK || hr == E_OUTOFMEMORY) << hr;
             // The triangle filter is the last path: when it succeeds, it has done the whole job.
             if (hr == S_OK && filter == ZOLK_FILTER_TRIANGLE) {
                 EXPECT_EQ(destination.bytes, expected.bytes) << successes;

@@ -48,21 +48,26 @@ HRESULT Blitter::RunPaths(BlitEndpoint& destination, const BlitEndpoint& source)
 {
     m_destination = CreatePixelCodec(destination);
     if (!m_destination)
-        return E_FAIL;
+        return PixelCodecCreationFailure(destination);
     m_source = CreatePixelCodec(source);
     if (!m_source)
-        return E_FAIL;
+        return PixelCodecCreationFailure(source);
     ZOLK_TRY(m_destination->PrepareConversionFrom(*m_source));
 
     // An empty region on either side leaves nothing to read or nothing to write.
     if (IsEmpty(*m_source) || IsEmpty(*m_destination))
         return S_OK;
 
-    // A path's own failure (out of memory, say) only hands the job on to the next one.
-    for (const TransferPath path : kTransferPaths)
-        if (SUCCEEDED(path(*this)))
+    // A path's own failure (out of memory, say) hands the job on to the next one. When no path
+    // does the job and memory ran out on the way, that is the reason the caller gets.
+    bool outOfMemory = false;
+    for (const TransferPath path : kTransferPaths) {
+        const HRESULT hr = path(*this);
+        if (SUCCEEDED(hr))
             return S_OK;
-    return E_FAIL;
+        outOfMemory = outOfMemory || hr == E_OUTOFMEMORY;
+    }
+    return outOfMemory ? E_OUTOFMEMORY : E_FAIL;
 }
 
 }  // namespace zolk

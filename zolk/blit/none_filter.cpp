@@ -22,7 +22,7 @@ HRESULT FilterNone(Blitter& blitter)
     const auto row = NewArray<ZolkColor>(rowWidth);
     const auto fill = NewArray<ZolkColor>(destination.width);
     if (!row || !fill)
-        return E_FAIL;
+        return E_OUTOFMEMORY;
     std::fill_n(row.get(), rowWidth, ZolkColor{});
     std::fill_n(fill.get(), destination.width, ZolkColor{});
 

@@ -1,9 +1,10 @@
 // Row conversion: at the same size there is nothing to resample, whatever the filter, so each row
-// is decoded and encoded once.
+// is decoded and encoded once, or converted byte to byte where a fused integer row gives the same.
 #include "zolk/blit/blitter.h"
 #include "zolk/blit/transfer_paths.h"
 #include "zolk/core/memory.h"
 #include "zolk/core/result.h"
+#include "zolk/format/fused_rows.h"
 
 namespace zolk {
 
@@ -13,9 +14,15 @@ HRESULT ConvertRows(Blitter& blitter)
     PixelCodec& destination = blitter.Destination();
     if (source.width != destination.width || source.height != destination.height || source.depth != destination.depth)
         return E_FAIL;
+    if (const FusedRowConverter fused = FindFusedRowConverter(source, destination)) {
+        for (UINT z = 0; z < source.depth; ++z)
+            for (UINT y = 0; y < source.height; ++y)
+                ZOLK_TRY(fused.ConvertRow(y, z));
+        return S_OK;
+    }
     const auto row = NewArray<ZolkColor>(source.width);
     if (!row)
-        return E_FAIL;
+        return E_OUTOFMEMORY;
     for (UINT z = 0; z < source.depth; ++z) {
         for (UINT y = 0; y < source.height; ++y) {
             ZOLK_TRY(source.DecodeRow(y, z, row.get()));

@@ -191,7 +191,7 @@ HRESULT TriangleFilter2D(Blitter& blitter)
     TriangleAxis x, y;
     if (!x.Build(source.width, destination.width, Wraps(filter, ZOLK_FILTER_MIRROR_U)) ||
         !y.Build(source.height, destination.height, Wraps(filter, ZOLK_FILTER_MIRROR_V)))
-        return E_FAIL;
+        return E_OUTOFMEMORY;
 
     GatheredTriangleAxis gathered;
     if (!gathered.Build(x, destination.width))
@@ -240,7 +240,7 @@ HRESULT TriangleFilter3D(Blitter& blitter)
     if (!x.Build(source.width, destination.width, Wraps(filter, ZOLK_FILTER_MIRROR_U)) ||
         !y.Build(source.height, destination.height, Wraps(filter, ZOLK_FILTER_MIRROR_V)) ||
         !z.Build(source.depth, destination.depth, Wraps(filter, ZOLK_FILTER_MIRROR_W)))
-        return E_FAIL;
+        return E_OUTOFMEMORY;
 
     GatheredTriangleAxis gathered;
     if (!gathered.Build(x, destination.width))

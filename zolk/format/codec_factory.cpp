@@ -14,6 +14,14 @@ bool IsBlockFormat(D3DFORMAT f)
     return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
 }
 
+bool HasMember(D3DFORMAT f)
+{
+    return FindPackedFormat(f) || f == D3DFMT_P8 || f == D3DFMT_A8P8 || f == D3DFMT_YUY2 || f == D3DFMT_UYVY ||
+           IsBlockFormat(f);
+}
+
+bool IsInverted(const TexelBox& r) { return r.right < r.left || r.bottom < r.top || r.back < r.front; }
+
 PixelCodecPtr CreateMember(const BlitEndpoint& endpoint)
 {
     const D3DFORMAT f = endpoint.format;
@@ -32,13 +40,17 @@ PixelCodecPtr CreateMember(const BlitEndpoint& endpoint)
 
 PixelCodecPtr CreatePixelCodec(const BlitEndpoint& endpoint)
 {
-    const TexelBox& r = endpoint.region;
-    if (r.right < r.left || r.bottom < r.top || r.back < r.front)
+    if (IsInverted(endpoint.region))
         return nullptr;  // an inverted region has no size
     PixelCodecPtr codec = CreateMember(endpoint);
     if (codec && codec->colorKey != 0)
         codec->QuantizeColorKey();
     return codec;
+}
+
+HRESULT PixelCodecCreationFailure(const BlitEndpoint& endpoint)
+{
+    return IsInverted(endpoint.region) || !HasMember(endpoint.format) ? E_FAIL : E_OUTOFMEMORY;
 }
 
 }  // namespace zolk

@@ -85,6 +85,10 @@ using PixelCodecPtr = std::unique_ptr<PixelCodec>;
 // no codec or memory runs out.
 PixelCodecPtr CreatePixelCodec(const BlitEndpoint& endpoint);
 
+// Why CreatePixelCodec gave null for `endpoint`: E_FAIL when the format has no codec or the region
+// is inverted, otherwise E_OUTOFMEMORY.
+HRESULT PixelCodecCreationFailure(const BlitEndpoint& endpoint);
+
 // Converts `count` texels from one range to another (in may equal out).
 void ConvertChannelRange(ChannelRange to, ChannelRange from, const ZolkColor* in, ZolkColor* out, UINT count);
 
