@@ -101,19 +101,32 @@ protected:
     const BYTE m_block[4] = { 1, 2, 3, 4 };
 };
 
-TEST_F(DispatcherTest, FailingReadersAreCleanedUpAndTheLastFailureIsInvalidData)
+TEST_F(DispatcherTest, NoReaderAcceptingIsInvalidData)
 {
-    for (ReaderScript& s : g_scripts) {
-        s.allocateEverything = true;  // each leaves a whole cube chain behind for the dispatcher to free
-        s.levels = 3;
-        s.faces = 6;
-        s.result = E_OUTOFMEMORY;
-    }
     ZolkImageInfo info;
     std::memset(&info, 0xAB, sizeof(info));
     ZolkImageInfo untouched = info;
     ImageBuffer buffer;
     EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, TRUE), ZOLKERR_INVALIDDATA);
+    EXPECT_EQ(std::memcmp(&info, &untouched, sizeof(info)), 0);
+    EXPECT_EQ(g_trace.size(), 7u);
+}
+
+// A reader that ran out of memory does not make the file bad data: when no other reader takes the
+// file, running out of memory is the answer.
+TEST_F(DispatcherTest, FailingReadersAreCleanedUpAndRunningOutOfMemoryIsReported)
+{
+    for (ReaderScript& s : g_scripts) {
+        s.allocateEverything = true;  // each leaves a whole cube chain behind for the dispatcher to free
+        s.levels = 3;
+        s.faces = 6;
+    }
+    g_scripts[3].result = E_OUTOFMEMORY;
+    ZolkImageInfo info;
+    std::memset(&info, 0xAB, sizeof(info));
+    ZolkImageInfo untouched = info;
+    ImageBuffer buffer;
+    EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, TRUE), E_OUTOFMEMORY);
     EXPECT_EQ(std::memcmp(&info, &untouched, sizeof(info)), 0);
     ASSERT_EQ(g_trace.size(), 7u);
     for (std::size_t i = 0; i < g_trace.size(); ++i) {

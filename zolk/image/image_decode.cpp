@@ -34,20 +34,24 @@ HRESULT DecodeWithReaders(ImageBuffer& buffer, std::span<const ImageReaderEntry>
                           UINT size, ZolkImageInfo* info, BOOL loadPixels)
 {
     const BYTE* bytes = static_cast<const BYTE*>(data);
+    bool outOfMemory = false;
     for (const ImageReaderEntry& reader : readers) {
         buffer.loadPixels = loadPixels;
         buffer.fileFormat = reader.fileFormat;
         buffer.resourceType = D3DRTYPE_TEXTURE;
         // A reader's own failure code only means "not mine, or not readable": the next one tries.
-        if (SUCCEEDED(reader.read(buffer, bytes, size))) {
+        const HRESULT hr = reader.read(buffer, bytes, size);
+        if (SUCCEEDED(hr)) {
             if (info)
                 DescribeImage(buffer, *info);
             SetWholeImageBoxes(buffer);
             return S_OK;
         }
         buffer.Release();
+        outOfMemory = outOfMemory || hr == E_OUTOFMEMORY;
     }
-    return ZOLKERR_INVALIDDATA;
+    // A file that a reader could not finish for want of memory is not bad data.
+    return outOfMemory ? E_OUTOFMEMORY : ZOLKERR_INVALIDDATA;
 }
 
 HRESULT ImageBuffer::Decode(const void* data, UINT size, ZolkImageInfo* info, BOOL loadPixels)
