@@ -11,6 +11,7 @@ struct Checkpoint {
     int frames;
     std::vector<int> sprites;  // whose ring tops must show in the last frame
 };
+void PrintTo(const Checkpoint& checkpoint, std::ostream* out) { *out << "frame " << checkpoint.frames; }
 
 class DemoRunTest : public DemoRun, public ::testing::WithParamInterface<Checkpoint> {};
 

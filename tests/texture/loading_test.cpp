@@ -118,7 +118,9 @@ std::vector<BYTE> OddBlocks()
 {
     std::vector<BYTE> blocks;
     for (BYTE i = 0; i < 4; ++i)
-        blocks.insert(blocks.end(), { BYTE(0x12 + i), 0x34, 0x56, 0x78, BYTE(0x1B * i), 0xE4, 0x39, 0x93 });
+        for (const BYTE b :
+             std::initializer_list<BYTE>{ BYTE(0x12 + i), 0x34, 0x56, 0x78, BYTE(0x1B * i), 0xE4, 0x39, 0x93 })
+            blocks.push_back(b);
     return blocks;
 }
 

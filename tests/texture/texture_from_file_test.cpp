@@ -447,6 +447,7 @@ TEST_F(TextureFromFileTest, AllocationFailuresLeaveNothingBehind)
             EXPECT_EQ(Desc(texture.Get()).Width, 40u);
         } else {
             ++failures;
+            EXPECT_EQ(hr, E_OUTOFMEMORY) << countdown;
             EXPECT_FALSE(texture) << countdown;
         }
         texture.Reset();

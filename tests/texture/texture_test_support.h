@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -114,14 +115,14 @@ inline std::vector<BYTE> ReadRows(IDirect3DSurface8* surface, UINT rowBytes, UIN
 {
     SurfaceLock lock;
     BlitEndpoint endpoint;
-    std::vector<BYTE> bytes;
     if (FAILED(lock.Lock(endpoint, surface, nullptr, nullptr, 0, LOCK_READ_ONLY))) {
         ADD_FAILURE() << "surface cannot be read";
-        return bytes;
+        return {};
     }
+    std::vector<BYTE> bytes(std::size_t(rowBytes) * rows);
     for (UINT y = 0; y < rows; ++y) {
         const BYTE* row = static_cast<const BYTE*>(endpoint.pixels) + std::ptrdiff_t(endpoint.rowPitch) * y;
-        bytes.insert(bytes.end(), row, row + rowBytes);
+        std::memcpy(bytes.data() + std::size_t(rowBytes) * y, row, rowBytes);
     }
     return bytes;
 }
@@ -154,7 +155,8 @@ inline std::vector<BYTE> Tga32(UINT width, UINT height, const std::function<DWOR
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x) {
             const DWORD c = texel(x, y);
-            file.insert(file.end(), { BYTE(c), BYTE(c >> 8), BYTE(c >> 16), BYTE(c >> 24) });
+            for (const BYTE b : std::initializer_list<BYTE>{ BYTE(c), BYTE(c >> 8), BYTE(c >> 16), BYTE(c >> 24) })
+                file.push_back(b);
         }
     return file;
 }
@@ -166,7 +168,8 @@ inline std::vector<BYTE> Tga24(UINT width, UINT height, const std::function<DWOR
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x) {
             const DWORD c = texel(x, y);
-            file.insert(file.end(), { BYTE(c), BYTE(c >> 8), BYTE(c >> 16) });
+            for (const BYTE b : std::initializer_list<BYTE>{ BYTE(c), BYTE(c >> 8), BYTE(c >> 16) })
+                file.push_back(b);
         }
     return file;
 }
@@ -180,7 +183,8 @@ inline std::vector<BYTE> TgaPalettised(UINT width, UINT height, const std::vecto
                                BYTE(alpha ? 0x28 : 0x20) };
     for (UINT i = 0; i < 256; ++i) {
         const DWORD c = i < colors.size() ? colors[i] : 0xFF000000u;
-        file.insert(file.end(), { BYTE(c), BYTE(c >> 8), BYTE(c >> 16) });
+        for (const BYTE b : std::initializer_list<BYTE>{ BYTE(c), BYTE(c >> 8), BYTE(c >> 16) })
+            file.push_back(b);
         if (alpha)
             file.push_back(BYTE(c >> 24));
     }
