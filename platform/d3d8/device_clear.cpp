@@ -1,7 +1,9 @@
 // Clear: fills rectangles of the viewport in the render target, the depth buffer and the stencil
 // buffer.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/d3d8/debug_runtime.h"
@@ -88,11 +90,37 @@ std::uint32_t PackDepth(const DepthPacking& packing, float z, DWORD stencil)
     return (depthBits & Mask(packing.depth)) | ((stencil << packing.stencil.shift) & Mask(packing.stencil));
 }
 
+// Sets every texel of a row to `value`, four or two bytes wide.
+template <class Texel>
+void FillRow(BYTE* row, LONG count, Texel value)
+{
+    if (reinterpret_cast<std::uintptr_t>(row) % alignof(Texel) == 0) {
+        std::fill_n(reinterpret_cast<Texel*>(row), count, value);
+        return;
+    }
+    for (LONG x = 0; x < count; ++x, row += sizeof(Texel))
+        std::memcpy(row, &value, sizeof(Texel));
+}
+
 // Replaces the bits of `mask` in every texel of the rectangle with those of `value`.
 void Fill(const Surface& surface, const RECT& area, std::uint32_t value, std::uint32_t mask)
 {
     const TexelMemory& memory = surface.Memory();
     const UINT bytes = surface.Layout().blockBytes;
+    const std::uint32_t whole = bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+    if ((mask & whole) == whole) {
+        // Every bit is replaced: the first row is filled, the others are copies of it.
+        const auto rowAt = [&](LONG y) { return memory.Bits() + size_t(y) * memory.RowPitch() + size_t(area.left) * bytes; };
+        BYTE* first = rowAt(area.top);
+        const LONG count = area.right - area.left;
+        if (bytes == 4)
+            FillRow<std::uint32_t>(first, count, value);
+        else
+            FillRow<std::uint16_t>(first, count, std::uint16_t(value));
+        for (LONG y = area.top + 1; y < area.bottom; ++y)
+            std::memcpy(rowAt(y), first, size_t(count) * bytes);
+        return;
+    }
     for (LONG y = area.top; y < area.bottom; ++y) {
         BYTE* texel = memory.Bits() + size_t(y) * memory.RowPitch() + size_t(area.left) * bytes;
         for (LONG x = area.left; x < area.right; ++x, texel += bytes) {

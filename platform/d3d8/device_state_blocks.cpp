@@ -12,10 +12,12 @@ namespace zolk::platform::d3d8 {
 
 namespace {
 
-// Hands out the token of a new block; the block stays with the caller on failure.
+// Hands out the token of a new block, whose mask is now final; the block stays with the caller on
+// failure.
 HRESULT StoreBlock(std::vector<std::unique_ptr<StateBlock>>& blocks, std::unique_ptr<StateBlock>& block,
                    DWORD* token)
 {
+    ListMaskedStates(block->mask, block->list);
     if (blocks.size() >= 0xFFFFFFFEu)
         return E_OUTOFMEMORY;
     try {
@@ -63,7 +65,7 @@ HRESULT Device::ApplyStateBlock(DWORD token)
     StateBlock* block = m_drawing->FindBlock(token);
     if (!block)
         return ReportFailure(call, "unknown state block", D3DERR_INVALIDCALL);
-    CopyMaskedStates(block->mask, block->values, m_drawing->current);
+    CopyBlockStates(*block, block->values, m_drawing->current);
     // The viewport is the device's own; one that no longer fits the render target is left out.
     if (block->mask.viewport && m_renderTarget) {
         const D3DVIEWPORT8& viewport = block->values.viewport;
@@ -84,7 +86,7 @@ HRESULT Device::CaptureStateBlock(DWORD token)
     if (!block)
         return ReportFailure(call, "unknown state block", D3DERR_INVALIDCALL);
     m_drawing->current.viewport = m_viewport;
-    CopyMaskedStates(block->mask, m_drawing->current, block->values);
+    CopyBlockStates(*block, m_drawing->current, block->values);
     return D3D_OK;
 }
 
@@ -113,7 +115,8 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, DWORD* token)
     if (!MaskOfBlockType(type, block->mask))
         return ReportFailure(call, "unknown state block type", D3DERR_INVALIDCALL);
     m_drawing->current.viewport = m_viewport;
-    CopyMaskedStates(block->mask, m_drawing->current, block->values);
+    ListMaskedStates(block->mask, block->list);
+    CopyBlockStates(*block, m_drawing->current, block->values);
     if (const HRESULT hr = StoreBlock(m_drawing->blocks, block, token); FAILED(hr))
         return ReportFailure(call, "out of memory", hr);
     return D3D_OK;

@@ -251,18 +251,32 @@ bool MaskOfBlockType(D3DSTATEBLOCKTYPE type, StateMask& mask)
     return true;
 }
 
-void CopyMaskedStates(const StateMask& mask, const DeviceStates& from, DeviceStates& to)
+void ListMaskedStates(const StateMask& mask, StateList& list)
 {
+    list.renderCount = list.stageCount = list.transformCount = 0;
     for (UINT i = 0; i < kRenderStateSlots; ++i)
         if (mask.render[i])
-            to.render[i] = from.render[i];
-    for (UINT s = 0; s < kTextureStages; ++s)
-        for (UINT t = 0; t < kStageStateSlots; ++t)
-            if (mask.stage[s * kStageStateSlots + t])
-                to.stage[s][t] = from.stage[s][t];
+            list.render[list.renderCount++] = WORD(i);
+    for (UINT i = 0; i < kTextureStages * kStageStateSlots; ++i)
+        if (mask.stage[i])
+            list.stage[list.stageCount++] = WORD(i);
     for (UINT i = 0; i < kTransformSlots; ++i)
         if (mask.transforms[i])
-            to.transforms[i] = from.transforms[i];
+            list.transforms[list.transformCount++] = WORD(i);
+}
+
+void CopyBlockStates(const StateBlock& block, const DeviceStates& from, DeviceStates& to)
+{
+    const StateMask& mask = block.mask;
+    const StateList& list = block.list;
+    for (UINT k = 0; k < list.renderCount; ++k)
+        to.render[list.render[k]] = from.render[list.render[k]];
+    for (UINT k = 0; k < list.stageCount; ++k) {
+        const UINT stage = list.stage[k] / kStageStateSlots, type = list.stage[k] % kStageStateSlots;
+        to.stage[stage][type] = from.stage[stage][type];
+    }
+    for (UINT k = 0; k < list.transformCount; ++k)
+        to.transforms[list.transforms[k]] = from.transforms[list.transforms[k]];
     for (UINT s = 0; s < kTextureStages; ++s)
         if (mask.textures[s])
             to.textures[s] = from.textures[s];

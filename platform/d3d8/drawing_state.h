@@ -119,8 +119,18 @@ struct StateMask {
     bool material = false;
 };
 
-// Copies the states of `mask` from one record to the other.
-void CopyMaskedStates(const StateMask& mask, const DeviceStates& from, DeviceStates& to);
+// The render states, texture-stage states and transforms of a mask as lists of slots, so that
+// capturing and applying a block visits only what it holds.
+struct StateList {
+    WORD render[kRenderStateSlots];
+    WORD stage[kTextureStages * kStageStateSlots];  // stage * kStageStateSlots + type
+    WORD transforms[kTransformSlots];
+    UINT renderCount = 0;
+    UINT stageCount = 0;
+    UINT transformCount = 0;
+};
+
+void ListMaskedStates(const StateMask& mask, StateList& list);
 
 // The states of a new device (depth test on when it has an automatic depth buffer).
 void SetDefaultStates(DeviceStates& states, bool depthEnabled, bool softwareVertexProcessing);
@@ -128,10 +138,15 @@ void SetDefaultStates(DeviceStates& states, bool depthEnabled, bool softwareVert
 // The mask of D3DSBT_ALL, D3DSBT_PIXELSTATE or D3DSBT_VERTEXSTATE.
 bool MaskOfBlockType(D3DSTATEBLOCKTYPE type, StateMask& mask);
 
+// A block's mask is final once it is stored; `list` is made from it then.
 struct StateBlock {
     StateMask mask;
+    StateList list;
     DeviceStates values;
 };
+
+// Copies the states a stored block holds from one record to the other.
+void CopyBlockStates(const StateBlock& block, const DeviceStates& from, DeviceStates& to);
 
 struct Device::DrawingState {
     DeviceStates current;

@@ -85,8 +85,12 @@ HRESULT PresentFrame(HWND window, const void* pixels, UINT width, UINT height, I
             return E_OUTOFMEMORY;
         }
         const auto* row = static_cast<const BYTE*>(pixels);
-        for (UINT y = 0; y < height; ++y, row += pitch)
-            std::memcpy(store.bytes.data() + y * rowBytes, row, rowBytes);
+        if (size_t(pitch) == rowBytes) {
+            std::memcpy(store.bytes.data(), row, rowBytes * height);  // rows without gaps: one copy
+        } else {
+            for (UINT y = 0; y < height; ++y, row += pitch)
+                std::memcpy(store.bytes.data() + y * rowBytes, row, rowBytes);
+        }
         store.width = width;
         store.height = height;
         store.format = layout;

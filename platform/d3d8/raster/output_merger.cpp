@@ -168,6 +168,8 @@ Blender::Blender(const RasterState& state)
     else if (source_ == D3DBLEND_SRCALPHA && destination_ == D3DBLEND_INVSRCALPHA && op_ == D3DBLENDOP_ADD)
         column_ = BlendSourceAlpha;
     readsDestination_ = column_ != Replace || writeMask_ != 0xFFFFFFFFu;
+    replaces_ = column_ == Replace && writeMask_ == 0xFFFFFFFFu;
+    blendsBySourceAlpha_ = column_ == BlendSourceAlpha && writeMask_ == 0xFFFFFFFFu;
 }
 
 void Blender::Generic(const DWORD* source, DWORD* destination, int count) const

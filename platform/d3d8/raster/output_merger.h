@@ -22,6 +22,10 @@ class Blender {
 public:
     explicit Blender(const RasterState& state);
     bool ReadsDestination() const { return readsDestination_; }
+    // Whether the result is the source itself, or source over destination by source alpha, in
+    // every channel.
+    bool Replaces() const { return replaces_; }
+    bool BlendsBySourceAlpha() const { return blendsBySourceAlpha_; }
     // source over destination into destination, then the write mask keeps the channels not written.
     void Blend(const DWORD* source, DWORD* destination, int count) const;
 
@@ -31,6 +35,8 @@ private:
     DWORD writeMask_;
     bool enabled_;
     bool readsDestination_;
+    bool replaces_;
+    bool blendsBySourceAlpha_;
     void Generic(const DWORD* source, DWORD* destination, int count) const;
 };
 

@@ -79,6 +79,31 @@ PixelPipeline::PixelPipeline(const RenderTargets& targets, const RasterState& st
         const TextureView* texture = state.stages[s].texture;
         samples_[s] = texture && stages_.UsesTexture(s) && texture->levelCount > 0;
     }
+    ChooseTexelRows();
+}
+
+// One stage of texture times diffuse (white diffuse leaves the texture), no test, a 32-bit
+// texture and target, and a blender that replaces or blends by source alpha.
+void PixelPipeline::ChooseTexelRows()
+{
+    const auto is32Bit = [](D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; };
+    const auto aligned = [](const void* bits, INT pitch) {
+        return reinterpret_cast<UINT_PTR>(bits) % alignof(DWORD) == 0 && pitch % INT(sizeof(DWORD)) == 0;
+    };
+    const TextureView* texture = state_.stages[0].texture;
+    if (!fastPaths_ || stages_.ActiveStages() != 1 || !samples_[0] || !stages_.ModulatesOnlyByDiffuse() ||
+        alphaTest_ || depthTest_ || !is32Bit(texture->format) || !is32Bit(color_.format) ||
+        !aligned(targets_.color.bits, targets_.color.pitch))
+        return;
+    for (UINT level = 0; level < texture->levelCount && level < kMaxTextureLevels; ++level)
+        if (!aligned(texture->levels[level].bits, texture->levels[level].pitch))
+            return;
+    if (blender_.Replaces())
+        texelRow_ = FindTexelRowFunction(TexelRowOp::Replace, BestSimdLevel());
+    else if (blender_.BlendsBySourceAlpha())
+        texelRow_ = FindTexelRowFunction(TexelRowOp::BlendSourceAlpha, BestSimdLevel());
+    texelRowTexelAlpha_ = texture->format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    texelRowTargetAlpha_ = color_.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
 }
 
 void PixelPipeline::BeginTriangle(const Gradients& g)
@@ -104,10 +129,16 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
         triangleSamples_[s] = PrepareSampler(stage, texture, level, filter, samplers_[s]);
         texelStep_[s] = fastPaths_ && filter == D3DTEXF_POINT ? step : 0;
     }
+    triangleTexelRows_ = texelRow_ && triangleSamples_[0] && texelStep_[0] != 0 && g.constantColor &&
+                         g.color == 0xFFFFFFFF;
+    // Without perspective the rhw plane is flat (its slopes are exactly 0): every pixel's w is this one.
+    texelRowW_ = 1.0f / g.rhw.Eval(g.originX, g.originY, g.originX, g.originY);
 }
 
 void PixelPipeline::ShadeSpan(int y, int x, int count, const Gradients& g)
 {
+    if (triangleTexelRows_ && ShadeTexelRow(y, x, count, g))
+        return;
     for (int start = 0; start < count; start += kSpanChunk)
         ShadeChunk(y, x + start, std::min(kSpanChunk, count - start), g);
 }
@@ -162,6 +193,37 @@ void PixelPipeline::SampleStage(UINT s, int count, float fx, float fy, const flo
     for (int i = 0; i < count; ++i)
         v[i] = (atV + pv.dx * float(i)) * w[i];
     sampler.sample(sampler, u, v, count, texels);
+}
+
+// The span in one pass when its pixels take consecutive texels of one row inside the texture,
+// found as SampleStage finds them; false (nothing drawn) when not.
+bool PixelPipeline::ShadeTexelRow(int y, int x, int count, const Gradients& g)
+{
+    const float fy = float(y);
+    const float fx = float(x);
+    const float w = texelRowW_;
+    const Plane& pu = g.attributes[kColorAttributes];
+    const Plane& pv = g.attributes[kColorAttributes + 1];
+    const float atU = pu.Eval(fx, fy, g.originX, g.originY);
+    const float atV = pv.Eval(fx, fy, g.originX, g.originY);
+    const Sampler& sampler = samplers_[0];
+    const int step = texelStep_[0];
+    const float last = float(count - 1);
+    const int x0 = PointTexelIndex((atU + pu.dx * 0.0f) * w, sampler.width);
+    const int y0 = PointTexelIndex((atV + pv.dx * 0.0f) * w, sampler.height);
+    const int x1 = PointTexelIndex((atU + pu.dx * last) * w, sampler.width);
+    const int y1 = PointTexelIndex((atV + pv.dx * last) * w, sampler.height);
+    if (y1 != y0 || x1 != x0 + step * (count - 1))
+        return false;
+    // Inside the texture every addressing mode leaves the indices as they are.
+    const int lowest = step > 0 ? x0 : x1, highest = step > 0 ? x1 : x0;
+    if (y0 < 0 || y0 >= sampler.height || lowest < 0 || highest >= sampler.width)
+        return false;
+    const BYTE* texelRow = sampler.level.bits + std::ptrdiff_t(y0) * sampler.level.pitch;
+    BYTE* colorRow = targets_.color.bits + std::ptrdiff_t(y) * targets_.color.pitch;
+    texelRow_(reinterpret_cast<const DWORD*>(texelRow) + x0, step, reinterpret_cast<DWORD*>(colorRow) + x, count,
+              texelRowTexelAlpha_, texelRowTargetAlpha_);
+    return true;
 }
 
 void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)

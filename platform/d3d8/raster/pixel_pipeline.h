@@ -6,6 +6,7 @@
 #include "platform/d3d8/raster/output_merger.h"
 #include "platform/d3d8/raster/sampler.h"
 #include "platform/d3d8/raster/target_formats.h"
+#include "platform/d3d8/raster/texel_rows.h"
 #include "platform/d3d8/raster/texture_stages.h"
 #include "platform/d3d8/raster/triangle_setup.h"
 
@@ -22,7 +23,9 @@ public:
     void ShadeSpan(int y, int x, int count, const Gradients& gradients) override;
 
 private:
+    void ChooseTexelRows();
     void ShadeChunk(int y, int x, int count, const Gradients& g);
+    bool ShadeTexelRow(int y, int x, int count, const Gradients& g);
     void SampleStage(UINT stage, int count, float fx, float fy, const float* w, const Gradients& g, DWORD* texels) const;
     void ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const;
     void WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const;
@@ -45,6 +48,13 @@ private:
     // Per stage: +1 or -1 when each pixel of a row takes the next texel of a texel row, else 0.
     int texelStep_[kMaxTextureStages] = {};
     bool fastPaths_;
+    // The whole pixel pipeline as one pass over a texel row (see texel_rows.h), when the draw
+    // allows it (`texelRow_` set) and the triangle puts texels onto pixels one to one.
+    TexelRowFunction texelRow_ = nullptr;
+    DWORD texelRowTexelAlpha_ = 0;
+    DWORD texelRowTargetAlpha_ = 0;
+    bool triangleTexelRows_ = false;
+    float texelRowW_ = 1.0f;
 
     DWORD depthValues_[kSpanChunk] = {};
     DWORD storedDepth_[kSpanChunk] = {};

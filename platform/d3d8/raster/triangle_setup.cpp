@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d8/raster/fast_paths.h"
+
 namespace zolk::platform::raster {
 namespace {
 
@@ -37,6 +39,68 @@ struct Edge {
         else if (k < 0)
             last = first - 1;
     }
+};
+
+// Edge::Limit for consecutive rows without a division per row: the bound is a quotient whose
+// numerator moves by the same amount every row, so quotient and remainder are stepped instead.
+class EdgeStepper {
+public:
+    EdgeStepper(const Edge& edge, LONGLONG firstRow)
+    {
+        const LONGLONG k = edge.dx * (firstRow * kOne - edge.ay) + edge.dy * edge.ax - edge.bias;
+        const LONGLONG step = edge.dx * kOne;  // how k grows from row to row
+        if (edge.dy == 0) {
+            kind_ = kAbove;
+            numerator_ = k;
+            stepQuotient_ = step;
+            return;
+        }
+        // The bound is floor(numerator / divisor), or its ceiling for a first column, with a
+        // positive divisor and a numerator that grows by `growth` per row.
+        const bool limitsFirst = edge.dy < 0;
+        kind_ = limitsFirst ? kFirst : kLast;
+        divisor_ = (limitsFirst ? -edge.dy : edge.dy) * kOne;
+        const LONGLONG numerator = limitsFirst ? -k : k;
+        const LONGLONG growth = limitsFirst ? -step : step;
+        stepQuotient_ = FloorDiv(growth, divisor_);
+        stepRemainder_ = growth - stepQuotient_ * divisor_;
+        quotient_ = FloorDiv(numerator, divisor_);
+        remainder_ = numerator - quotient_ * divisor_;
+    }
+
+    void Limit(LONGLONG& first, LONGLONG& last) const
+    {
+        switch (kind_) {
+        case kFirst: first = std::max(first, quotient_ + (remainder_ != 0)); break;
+        case kLast: last = std::min(last, quotient_); break;
+        default:
+            if (numerator_ < 0)
+                last = first - 1;
+            break;
+        }
+    }
+
+    void NextRow()
+    {
+        if (kind_ == kAbove) {
+            numerator_ += stepQuotient_;
+            return;
+        }
+        quotient_ += stepQuotient_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= divisor_) {
+            ++quotient_;
+            remainder_ -= divisor_;
+        }
+    }
+
+private:
+    enum Kind { kFirst, kLast, kAbove };
+    Kind kind_;
+    LONGLONG numerator_ = 0;  // kAbove: k itself
+    LONGLONG divisor_ = 1;
+    LONGLONG quotient_ = 0, remainder_ = 0;  // floor(numerator / divisor) and the rest, 0 <= rest < divisor
+    LONGLONG stepQuotient_ = 0, stepRemainder_ = 0;
 };
 
 Plane MakePlane(const double q[3], const double x[3], const double y[3], double area)
@@ -117,10 +181,23 @@ void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT a
 
     shader.BeginTriangle(g);
     const Edge edges[3] = {Edge(X[0], Y[0], X[1], Y[1]), Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0])};
+    if (!FastPathsEnabled()) {
+        for (LONGLONG row = rowFirst; row <= rowLast; ++row) {
+            LONGLONG first = columnFirst, last = columnLast;
+            for (const Edge& e : edges)
+                e.Limit(row * kOne, first, last);
+            if (first <= last)
+                shader.ShadeSpan(int(row), int(first), int(last - first + 1), g);
+        }
+        return;
+    }
+    EdgeStepper steppers[3] = {{edges[0], rowFirst}, {edges[1], rowFirst}, {edges[2], rowFirst}};
     for (LONGLONG row = rowFirst; row <= rowLast; ++row) {
         LONGLONG first = columnFirst, last = columnLast;
-        for (const Edge& e : edges)
-            e.Limit(row * kOne, first, last);
+        for (EdgeStepper& stepper : steppers) {
+            stepper.Limit(first, last);
+            stepper.NextRow();
+        }
         if (first <= last)
             shader.ShadeSpan(int(row), int(first), int(last - first + 1), g);
     }

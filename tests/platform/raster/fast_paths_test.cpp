@@ -16,6 +16,8 @@ struct Scene {
     DWORD filter;
     bool blend, alphaTest;
     D3DCOLOR diffuse;
+    D3DFORMAT targetFormat = D3DFMT_A8R8G8B8;
+    D3DFORMAT textureFormat = D3DFMT_A8R8G8B8;
 };
 void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
@@ -42,6 +44,29 @@ const Scene kScenes[] = {
      0xFFFFFFFF},
     {"Stretched", 1 + kO, 1 + kO, 60 + kO, 45 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true, true,
      0xFFFFFFFF},
+    // The demo's case: an A8R8G8B8 sprite blended onto an X8R8G8B8 back buffer, whose alpha bytes
+    // read as opaque but are written with the blend's result.
+    {"BlendedOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
+     false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"MirroredOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 1, 0, 0, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
+     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"UpsideDown", 5 + kO, 9 + kO, 37 + kO, 41 + kO, 0, 1, 1, 0, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true, false,
+     0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"X8R8G8B8TextureBlended", 21 + kO, 3 + kO, 53 + kO, 35 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
+     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8},
+    {"ReplacingX8R8G8B8", 21 + kO, 3 + kO, 53 + kO, 35 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT, false,
+     false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"ReplacingFromX8R8G8B8", 2 + kO, 13 + kO, 34 + kO, 45 + kO, 1, 0, 0, 1, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, false,
+     false, 0xFFFFFFFF, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8},
+    {"HangingOffTheRightAndBottom", 40 + kO, 30 + kO, 72 + kO, 62 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP,
+     D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    // Part of the texture at one texel per pixel: a sub-rectangle, and beyond the edge (clamped).
+    {"SourceRectangle", 9 + kO, 11 + kO, 25 + kO, 19 + kO, 0.25f, 0.5f, 0.75f, 0.75f, D3DTADDRESS_CLAMP,
+     D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"PastTheTextureEdge", 9 + kO, 11 + kO, 49 + kO, 27 + kO, 0.5f, 0.5f, 1.75f, 1, D3DTADDRESS_CLAMP,
+     D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"TintedOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
+     false, 0xC0FFFFFF, D3DFMT_X8R8G8B8},
 };
 
 class FastPathTest : public RasterTest, public ::testing::WithParamInterface<Scene> {
@@ -52,6 +77,8 @@ protected:
     {
         EnableFastPaths(fast);
         pixels_ = background_;
+        targets_.color.format = scene.targetFormat;
+        texture_.format = scene.textureFormat;
         StageState& s = state_.stages[0];
         s.texture = &texture_;
         s.colorOp = s.alphaOp = D3DTOP_MODULATE;
@@ -100,6 +127,46 @@ TEST_P(FastPathTest, ShortcutsDrawWhatTheGeneralPathDraws)
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FastPathTest, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Stepped edges must find the spans that dividing on every row finds: random triangles of every
+// shape (slivers, near-horizontal edges, corners far outside the target, both windings), each
+// vertex in its own colour so that a span starting one pixel off shows.
+TEST_F(RasterTest, SteppedEdgesCoverWhatDividedEdgesCover)
+{
+    struct Restore {
+        ~Restore() { EnableFastPaths(true); }
+    } restore;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> near(-20.0f, 84.0f), far(-3000.0f, 3000.0f);
+    std::uniform_int_distribution<int> kind(0, 3);
+    MakeTarget(64, 48);
+    const std::vector<DWORD> empty = pixels_;
+    int drewSomething = 0;
+    for (int t = 0; t < 400; ++t) {
+        std::vector<TLVertex> triangle(3);
+        for (TLVertex& v : triangle) {
+            const bool outside = kind(random) == 0;
+            v = {outside ? far(random) : near(random), outside ? far(random) : near(random), 0.5f, 1,
+                 DWORD(random()) | 0xFF000000u, 0, 0};
+        }
+        if (t % 4 == 1) {  // a sliver: the third corner close to the line through the first two
+            triangle[2].x = triangle[0].x + (triangle[1].x - triangle[0].x) * 0.37f + 0.3f;
+            triangle[2].y = triangle[0].y + (triangle[1].y - triangle[0].y) * 0.37f;
+        }
+        if (t % 4 == 2)  // a nearly horizontal edge
+            triangle[1].y = triangle[0].y + 1.0f / 128;
+        std::vector<DWORD> drawn[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            EnableFastPaths(fast != 0);
+            pixels_ = empty;
+            ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, triangle, 1), D3D_OK);
+            drawn[fast] = pixels_;
+        }
+        ASSERT_EQ(drawn[1], drawn[0]) << "triangle " << t;
+        drewSomething += drawn[0] != empty;
+    }
+    EXPECT_GT(drewSomething, 200);
+}
 
 }  // namespace
 }  // namespace zolk::platform::raster::testing
