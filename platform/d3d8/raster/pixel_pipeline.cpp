@@ -108,6 +108,7 @@ void PixelPipeline::ChooseTexelRows()
 
 void PixelPipeline::BeginTriangle(const Gradients& g)
 {
+    bool pointSamples[kMaxTextureStages] = {};
     for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
         triangleSamples_[s] = false;
         if (!samples_[s])
@@ -127,17 +128,23 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
         if (step != 0)
             filter = D3DTEXF_POINT;  // every bilinear weight would be zero
         triangleSamples_[s] = PrepareSampler(stage, texture, level, filter, samplers_[s]);
+        pointSamples[s] = filter == D3DTEXF_POINT || filter == D3DTEXF_NONE;
         texelStep_[s] = fastPaths_ && filter == D3DTEXF_POINT ? step : 0;
     }
-    triangleTexelRows_ = texelRow_ && triangleSamples_[0] && texelStep_[0] != 0 && g.constantColor &&
-                         g.color == 0xFFFFFFFF;
-    // Without perspective the rhw plane is flat (its slopes are exactly 0): every pixel's w is this one.
-    texelRowW_ = 1.0f / g.rhw.Eval(g.originX, g.originY, g.originX, g.originY);
+    // Point sampling (chosen, or linear filtering that would only return texels) through planes
+    // proven to land on texel centres: every pixel's texel follows from its position.
+    triangleTexelRows_ = false;
+    if (texelRow_ && triangleSamples_[0] && pointSamples[0] && g.constantColor && g.color == 0xFFFFFFFF) {
+        // Without perspective the rhw plane is flat (its slopes are exactly 0): every pixel's w is this one.
+        const float w = 1.0f / g.rhw.Eval(g.originX, g.originY, g.originX, g.originY);
+        triangleTexelRows_ = FindTexelGrid(g, g.attributes[kColorAttributes], g.attributes[kColorAttributes + 1], w,
+                                           samplers_[0].width, samplers_[0].height, texelGrid_);
+    }
 }
 
 void PixelPipeline::ShadeSpan(int y, int x, int count, const Gradients& g)
 {
-    if (triangleTexelRows_ && ShadeTexelRow(y, x, count, g))
+    if (triangleTexelRows_ && ShadeTexelRow(y, x, count))
         return;
     for (int start = 0; start < count; start += kSpanChunk)
         ShadeChunk(y, x + start, std::min(kSpanChunk, count - start), g);
@@ -195,34 +202,19 @@ void PixelPipeline::SampleStage(UINT s, int count, float fx, float fy, const flo
     sampler.sample(sampler, u, v, count, texels);
 }
 
-// The span in one pass when its pixels take consecutive texels of one row inside the texture,
-// found as SampleStage finds them; false (nothing drawn) when not.
-bool PixelPipeline::ShadeTexelRow(int y, int x, int count, const Gradients& g)
+// The span in one pass when its texels lie inside the texture; false (nothing drawn) when not.
+bool PixelPipeline::ShadeTexelRow(int y, int x, int count)
 {
-    const float fy = float(y);
-    const float fx = float(x);
-    const float w = texelRowW_;
-    const Plane& pu = g.attributes[kColorAttributes];
-    const Plane& pv = g.attributes[kColorAttributes + 1];
-    const float atU = pu.Eval(fx, fy, g.originX, g.originY);
-    const float atV = pv.Eval(fx, fy, g.originX, g.originY);
     const Sampler& sampler = samplers_[0];
-    const int step = texelStep_[0];
-    const float last = float(count - 1);
-    const int x0 = PointTexelIndex((atU + pu.dx * 0.0f) * w, sampler.width);
-    const int y0 = PointTexelIndex((atV + pv.dx * 0.0f) * w, sampler.height);
-    const int x1 = PointTexelIndex((atU + pu.dx * last) * w, sampler.width);
-    const int y1 = PointTexelIndex((atV + pv.dx * last) * w, sampler.height);
-    if (y1 != y0 || x1 != x0 + step * (count - 1))
-        return false;
+    const TexelGrid& grid = texelGrid_;
+    const int x0 = grid.TexelX(x), x1 = x0 + grid.uStep * (count - 1), row = grid.TexelY(y);
     // Inside the texture every addressing mode leaves the indices as they are.
-    const int lowest = step > 0 ? x0 : x1, highest = step > 0 ? x1 : x0;
-    if (y0 < 0 || y0 >= sampler.height || lowest < 0 || highest >= sampler.width)
+    if (row < 0 || row >= sampler.height || std::min(x0, x1) < 0 || std::max(x0, x1) >= sampler.width)
         return false;
-    const BYTE* texelRow = sampler.level.bits + std::ptrdiff_t(y0) * sampler.level.pitch;
+    const BYTE* texelRow = sampler.level.bits + std::ptrdiff_t(row) * sampler.level.pitch;
     BYTE* colorRow = targets_.color.bits + std::ptrdiff_t(y) * targets_.color.pitch;
-    texelRow_(reinterpret_cast<const DWORD*>(texelRow) + x0, step, reinterpret_cast<DWORD*>(colorRow) + x, count,
-              texelRowTexelAlpha_, texelRowTargetAlpha_);
+    texelRow_(reinterpret_cast<const DWORD*>(texelRow) + x0, grid.uStep, reinterpret_cast<DWORD*>(colorRow) + x,
+              count, texelRowTexelAlpha_, texelRowTargetAlpha_);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/d3d8/raster/output_merger.h"
 #include "platform/d3d8/raster/sampler.h"
 #include "platform/d3d8/raster/target_formats.h"
+#include "platform/d3d8/raster/texel_grid.h"
 #include "platform/d3d8/raster/texel_rows.h"
 #include "platform/d3d8/raster/texture_stages.h"
 #include "platform/d3d8/raster/triangle_setup.h"
@@ -25,7 +26,7 @@ public:
 private:
     void ChooseTexelRows();
     void ShadeChunk(int y, int x, int count, const Gradients& g);
-    bool ShadeTexelRow(int y, int x, int count, const Gradients& g);
+    bool ShadeTexelRow(int y, int x, int count);
     void SampleStage(UINT stage, int count, float fx, float fy, const float* w, const Gradients& g, DWORD* texels) const;
     void ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const;
     void WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const;
@@ -54,7 +55,7 @@ private:
     DWORD texelRowTexelAlpha_ = 0;
     DWORD texelRowTargetAlpha_ = 0;
     bool triangleTexelRows_ = false;
-    float texelRowW_ = 1.0f;
+    TexelGrid texelGrid_{};
 
     DWORD depthValues_[kSpanChunk] = {};
     DWORD storedDepth_[kSpanChunk] = {};

@@ -62,19 +62,30 @@ inline __m128i LoadTexels4(const DWORD* texels, int step, int i)
 }
 
 template <TexelRowOp Op>
+inline __m128i Shade4(const DWORD* texels, int step, const DWORD* target, int i, __m128i sOr, __m128i dOr)
+{
+    const __m128i s = _mm_or_si128(LoadTexels4(texels, step, i), sOr);
+    if constexpr (Op == TexelRowOp::Replace)
+        return s;
+    else
+        return Blend4(s, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i)), dOr));
+}
+
+// Runs that are not a whole number of vectors end with one vector over the last pixels,
+// overlapping the one before; it is shaded from the target as it was, before any store, so the
+// pixels shaded twice get the same value twice.
+template <TexelRowOp Op>
 void RowSse2(const DWORD* texels, int step, DWORD* target, int count, DWORD texelAlpha, DWORD targetAlpha)
 {
-    const __m128i sOr = _mm_set1_epi32(int(texelAlpha)), dOr = _mm_set1_epi32(int(targetAlpha));
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_or_si128(LoadTexels4(texels, step, i), sOr);
-        __m128i* d = reinterpret_cast<__m128i*>(target + i);
-        if constexpr (Op == TexelRowOp::Replace)
-            _mm_storeu_si128(d, s);
-        else
-            _mm_storeu_si128(d, Blend4(s, _mm_or_si128(_mm_loadu_si128(d), dOr)));
+    if (count < 4) {
+        RowPlain<Op>(texels, step, target, count, texelAlpha, targetAlpha);
+        return;
     }
-    RowPlain<Op>(texels + i * step, step, target + i, count - i, texelAlpha, targetAlpha);
+    const __m128i sOr = _mm_set1_epi32(int(texelAlpha)), dOr = _mm_set1_epi32(int(targetAlpha));
+    const __m128i last = Shade4<Op>(texels, step, target, count - 4, sOr, dOr);
+    for (int i = 0; i + 4 < count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), Shade4<Op>(texels, step, target, i, sOr, dOr));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + count - 4), last);
 }
 
 #define ZOLK_AVX2 __attribute__((target("avx2")))
@@ -107,19 +118,28 @@ ZOLK_AVX2 inline __m256i LoadTexels8(const DWORD* texels, int step, int i)
 }
 
 template <TexelRowOp Op>
+ZOLK_AVX2 inline __m256i Shade8(const DWORD* texels, int step, const DWORD* target, int i, __m256i sOr, __m256i dOr)
+{
+    const __m256i s = _mm256_or_si256(LoadTexels8(texels, step, i), sOr);
+    if constexpr (Op == TexelRowOp::Replace)
+        return s;
+    else
+        return Blend8(s, _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i)), dOr));
+}
+
+// As RowSse2, eight pixels at a time.
+template <TexelRowOp Op>
 ZOLK_AVX2 void RowAvx2(const DWORD* texels, int step, DWORD* target, int count, DWORD texelAlpha, DWORD targetAlpha)
 {
-    const __m256i sOr = _mm256_set1_epi32(int(texelAlpha)), dOr = _mm256_set1_epi32(int(targetAlpha));
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_or_si256(LoadTexels8(texels, step, i), sOr);
-        __m256i* d = reinterpret_cast<__m256i*>(target + i);
-        if constexpr (Op == TexelRowOp::Replace)
-            _mm256_storeu_si256(d, s);
-        else
-            _mm256_storeu_si256(d, Blend8(s, _mm256_or_si256(_mm256_loadu_si256(d), dOr)));
+    if (count < 8) {
+        RowSse2<Op>(texels, step, target, count, texelAlpha, targetAlpha);
+        return;
     }
-    RowSse2<Op>(texels + i * step, step, target + i, count - i, texelAlpha, targetAlpha);
+    const __m256i sOr = _mm256_set1_epi32(int(texelAlpha)), dOr = _mm256_set1_epi32(int(targetAlpha));
+    const __m256i last = Shade8<Op>(texels, step, target, count - 8, sOr, dOr);
+    for (int i = 0; i + 8 < count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), Shade8<Op>(texels, step, target, i, sOr, dOr));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + count - 8), last);
 }
 
 #undef ZOLK_AVX2

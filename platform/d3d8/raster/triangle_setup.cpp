@@ -163,6 +163,10 @@ void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT a
     g.vertices[0] = v[0];
     g.vertices[1] = v[1];
     g.vertices[2] = v[2];
+    g.firstColumn = int(columnFirst);
+    g.lastColumn = int(columnLast);
+    g.firstRow = int(rowFirst);
+    g.lastRow = int(rowLast);
     for (int i = 0; i < 3; ++i)
         q[i] = v[i]->position[3];
     g.rhw = MakePlane(q, x, y, areaPixels);

@@ -23,6 +23,8 @@ struct Gradients {
     bool constantColor;      // every vertex has the same diffuse colour
     DWORD color;             // that colour when constantColor
     const Vertex* vertices[3];
+    // Every pixel the triangle may shade lies in these columns and rows (inclusive).
+    int firstColumn, lastColumn, firstRow, lastRow;
 };
 
 class SpanShader {

@@ -65,6 +65,14 @@ const Scene kScenes[] = {
      D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
     {"PastTheTextureEdge", 9 + kO, 11 + kO, 49 + kO, 27 + kO, 0.5f, 0.5f, 1.75f, 1, D3DTADDRESS_CLAMP,
      D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    // Point sampling where pixel centres fall on texel edges, or drift across them: rounding
+    // decides, so only the general path may answer.
+    {"OnTexelEdgesPoint", 10, 7, 42, 39, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT, true, false, 0xFFFFFFFF,
+     D3DFMT_X8R8G8B8},
+    {"SlightlyStretchedPoint", 10 + kO, 7 + kO, 43 + kO, 39 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT, true,
+     false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"QuarterTexelOffPoint", 10.25f + kO, 7 + kO, 42.25f + kO, 39 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT,
+     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
     {"TintedOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
      false, 0xC0FFFFFF, D3DFMT_X8R8G8B8},
 };
