@@ -30,7 +30,7 @@ struct Data {
     std::vector<glm::mat4> ga, gb, gOut;
     std::vector<glm::vec3> gv, gvOut;
     std::vector<glm::quat> gq1, gq2, gqOut;
-    std::vector<float> angles;
+    std::vector<float> yaw, pitch, roll;
 
     Data()
     {
@@ -53,7 +53,9 @@ struct Data {
             r = r / std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
             q1.push_back(p);
             q2.push_back(r);
-            angles.push_back(d(rng) * 3);
+            yaw.push_back(d(rng) * 3);
+            pitch.push_back(d(rng) * 3);
+            roll.push_back(d(rng) * 3);
             glm::mat4 g;
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
@@ -187,7 +189,7 @@ void ZolkYawPitchRoll(benchmark::State& state)
     Data& d = TheData();
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i)
-            ZolkMatrixRotationYawPitchRoll(&d.out[i], d.angles[i], 0.5f, -0.25f);
+            ZolkMatrixRotationYawPitchRoll(&d.out[i], d.yaw[i], d.pitch[i], d.roll[i]);
         benchmark::ClobberMemory();
     }
     Finish(state);
@@ -300,9 +302,11 @@ void GlmSlerp(benchmark::State& state)
 void GlmYawPitchRoll(benchmark::State& state)
 {
     Data& d = TheData();
+    // Every angle varies: with constant pitch and roll the inlined glm call would take four of its six
+    // sines and cosines at compile time, which no entry point can.
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i)
-            d.gOut[i] = glm::yawPitchRoll(d.angles[i], 0.5f, -0.25f);
+            d.gOut[i] = glm::yawPitchRoll(d.yaw[i], d.pitch[i], d.roll[i]);
         benchmark::ClobberMemory();
     }
     Finish(state);

@@ -147,6 +147,55 @@ TEST_F(PrecisionTest, SseCoordinateTransformGivesThePlainBits)
     }
 }
 
+// The SSE2 slerp evaluates the sine and arc tangent with the once-rounded kernels: the plain bits on
+// every input, the linear branch, the library fallbacks (extrapolating t, non-finite values) included.
+TEST_F(PrecisionTest, Sse2SlerpGivesThePlainBits)
+{
+    std::mt19937 rng(35);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), wide(-4.0f, 4.0f);
+    std::uniform_int_distribution<std::uint32_t> anyBits;
+    const float inf = INFINITY, nan = NAN;
+    const float kTs[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.3f, 1e-30f, 2.0f, -1.5f, 40.0f, inf, -inf, nan};
+    const auto check = [](const ZolkQuaternion& a, const ZolkQuaternion& b, float t) {
+        ZolkQuaternion expected, actual;
+        PlainMathTable.QuaternionSlerp(&expected, &a, &b, t);
+        Sse2Set.QuaternionSlerp(&actual, &a, &b, t);
+        // A NaN's payload and sign depend on which operand the compiler puts first in a product, so any
+        // NaN stands for every NaN.
+        const auto bits = [](const ZolkQuaternion& q) {
+            std::vector<std::uint32_t> b;
+            for (float f : {q.x, q.y, q.z, q.w})
+                b.push_back(std::isnan(f) ? 0x7FC00000u : math::Bits(f));
+            return b;
+        };
+        ASSERT_EQ(bits(actual), bits(expected)) << "t " << t << " a " << a.x << " " << a.y << " " << a.z << " "
+                                                    << a.w << " b " << b.x << " " << b.y << " " << b.z << " " << b.w;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        SlotInputs in = RandomInputs(rng);
+        const ZolkQuaternion opposite = -in.q2;
+        check(in.q1, in.q2, in.s);
+        check(in.q1, opposite, in.s);
+        check(in.q1, in.q2, wide(rng));
+        check(in.q1, in.q1, in.s);                                             // parallel: linear branch
+        ZolkQuaternion near = in.q1;
+        near.x += unit(rng) * 1e-3f;
+        check(in.q1, near, in.s);
+        const ZolkQuaternion loose = {unit(rng), unit(rng), unit(rng), unit(rng)};  // not unit length
+        check(in.q1, loose, in.s);
+        const ZolkQuaternion bits = {math::FromBits(anyBits(rng)), math::FromBits(anyBits(rng)),
+                                     math::FromBits(anyBits(rng)), math::FromBits(anyBits(rng))};
+        check(bits, in.q2, math::FromBits(anyBits(rng)));
+        check(in.q1, in.q2, kTs[i % std::size(kTs)]);
+    }
+    const ZolkQuaternion zero = {0, 0, 0, 0}, identity = {0, 0, 0, 1}, huge = {3e38f, 0, 0, 3e38f};
+    for (float t : kTs) {
+        check(zero, identity, t);
+        check(identity, {0, 0, 1, 0}, t);  // a right angle apart: c = 0
+        check(huge, identity, t);
+    }
+}
+
 // Each 3DNow! routine reads all of its inputs before it writes: an output that is also its first input
 // of the same record type gives the separate output's bits.
 TEST_F(PrecisionTest, ThreeDNowRoutinesAllowTheOutputToBeAnInput)
