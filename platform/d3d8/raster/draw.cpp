@@ -71,6 +71,44 @@ private:
     const VertexProcessor& processor_;
 };
 
+// Hands triangles to the rasteriser two at a time, in order, so that it can walk the rows of a
+// quad together.
+class TrianglePairs {
+public:
+    TrianglePairs(UINT attributeCount, DWORD cullMode, const ViewportRect& clip, SpanShader& shader)
+        : attributeCount_(attributeCount), cullMode_(cullMode), clip_(clip), shader_(shader)
+    {
+    }
+    void Add(const Vertex& a, const Vertex& b, const Vertex& c)
+    {
+        if (!held_) {
+            first_[0] = a;
+            first_[1] = b;
+            first_[2] = c;
+            held_ = true;
+            return;
+        }
+        const Vertex second[3] = {a, b, c};
+        held_ = false;
+        RasterizeTrianglePair(first_, second, attributeCount_, cullMode_, clip_, shader_);
+    }
+
+    void Flush()
+    {
+        if (held_)
+            RasterizeTriangle(first_[0], first_[1], first_[2], attributeCount_, cullMode_, clip_, shader_);
+        held_ = false;
+    }
+
+private:
+    UINT attributeCount_;
+    DWORD cullMode_;
+    const ViewportRect& clip_;
+    SpanShader& shader_;
+    Vertex first_[3];
+    bool held_ = false;
+};
+
 template <typename IndexAt>
 HRESULT Draw(const RenderTargets& targets, const RasterState& state, D3DPRIMITIVETYPE type, UINT primitiveCount,
              const void* vertices, UINT vertexCount, UINT stride, DWORD fvf, UINT indexCount, IndexAt indexAt)
@@ -111,6 +149,7 @@ HRESULT Draw(const RenderTargets& targets, const RasterState& state, D3DPRIMITIV
 
     Vertex corner[3];
     Vertex polygon[VertexProcessor::kMaxPolygon];
+    TrianglePairs triangles(processor.AttributeCount(), state.cullMode, clip, pipeline);
     for (UINT p = 0; p < primitiveCount; ++p) {
         UINT index[3];
         switch (type) {
@@ -135,9 +174,9 @@ HRESULT Draw(const RenderTargets& targets, const RasterState& state, D3DPRIMITIV
                 std::memcpy(corner[k].attributes, corner[0].attributes, sizeof(float) * kColorAttributes);
         const int count = processor.ClipAndMap(corner[0], corner[1], corner[2], polygon);
         for (int k = 1; k + 1 < count; ++k)
-            RasterizeTriangle(polygon[0], polygon[k], polygon[k + 1], processor.AttributeCount(), state.cullMode, clip,
-                              pipeline);
+            triangles.Add(polygon[0], polygon[k], polygon[k + 1]);
     }
+    triangles.Flush();
     return D3D_OK;
 }
 

@@ -142,6 +142,31 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
     }
 }
 
+// Two triangles share a state when both lay the same texel grid with the same sampler: then each
+// pixel of either takes the texel its own triangle would give it.
+bool PixelPipeline::BeginTrianglePair(const Gradients& first, const Gradients& second)
+{
+    if (!texelRow_)
+        return false;
+    BeginTriangle(first);
+    if (!triangleTexelRows_)
+        return false;
+    const Sampler sampler = samplers_[0];
+    const int step = texelStep_[0];
+    const TexelGrid grid = texelGrid_;
+    BeginTriangle(second);
+    const Sampler& other = samplers_[0];
+    const bool sameSampler = sampler.level.bits == other.level.bits && sampler.level.pitch == other.level.pitch &&
+                             sampler.width == other.width && sampler.height == other.height &&
+                             sampler.addressU == other.addressU && sampler.addressV == other.addressV &&
+                             sampler.border == other.border && sampler.sample == other.sample &&
+                             sampler.sampleRow == other.sampleRow;
+    const TexelGrid& next = texelGrid_;
+    const bool sameGrid = grid.uStep == next.uStep && grid.vStep == next.vStep &&
+                          next.TexelX(grid.column) == grid.x0 && next.TexelY(grid.row) == grid.y0;
+    return triangleTexelRows_ && texelStep_[0] == step && sameSampler && sameGrid;
+}
+
 void PixelPipeline::ShadeSpan(int y, int x, int count, const Gradients& g)
 {
     if (triangleTexelRows_ && ShadeTexelRow(y, x, count))

@@ -22,6 +22,8 @@ public:
 
     void BeginTriangle(const Gradients& gradients) override;
     void ShadeSpan(int y, int x, int count, const Gradients& gradients) override;
+    bool BeginTrianglePair(const Gradients& first, const Gradients& second) override;
+    bool ShadeJoinedSpan(int y, int x, int count) override { return ShadeTexelRow(y, x, count); }
 
 private:
     void ChooseTexelRows();

@@ -45,6 +45,7 @@ struct Edge {
 // numerator moves by the same amount every row, so quotient and remainder are stepped instead.
 class EdgeStepper {
 public:
+    EdgeStepper() = default;
     EdgeStepper(const Edge& edge, LONGLONG firstRow)
     {
         const LONGLONG k = edge.dx * (firstRow * kOne - edge.ay) + edge.dy * edge.ax - edge.bias;
@@ -96,7 +97,7 @@ public:
 
 private:
     enum Kind { kFirst, kLast, kAbove };
-    Kind kind_;
+    Kind kind_ = kAbove;
     LONGLONG numerator_ = 0;  // kAbove: k itself
     LONGLONG divisor_ = 1;
     LONGLONG quotient_ = 0, remainder_ = 0;  // floor(numerator / divisor) and the rest, 0 <= rest < divisor
@@ -116,23 +117,47 @@ DWORD PackColor(const float* attributes)
     return (byte(attributes[0]) << 24) | (byte(attributes[1]) << 16) | (byte(attributes[2]) << 8) | byte(attributes[3]);
 }
 
-}  // namespace
+// One triangle from setup to its spans, row by row.
+class TriangleWalk {
+public:
+    // False when the triangle draws nothing: degenerate, culled or outside `clip`.
+    bool Setup(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
+               const ViewportRect& clip);
 
-void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
-                       const ViewportRect& clip, SpanShader& shader)
+    const Gradients& Planes() const { return g_; }
+    LONGLONG FirstRow() const { return rowFirst_; }
+    LONGLONG LastRow() const { return rowLast_; }
+
+    // Every span, each edge bound found by division on its row.
+    void ShadeDividing(SpanShader& shader) const;
+
+    // The span of each row in turn from FirstRow() on, the edges stepped: false when it is empty.
+    void StartStepping();
+    bool NextSpan(int& x, int& count);
+
+private:
+    Gradients g_;
+    LONGLONG X_[3], Y_[3];
+    LONGLONG rowFirst_ = 0, rowLast_ = -1, columnFirst_ = 0, columnLast_ = -1;
+    EdgeStepper steppers_[3];
+};
+
+bool TriangleWalk::Setup(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
+                         const ViewportRect& clip)
 {
     const Vertex* v[3] = {&a, &b, &c};
-    LONGLONG X[3], Y[3];
+    LONGLONG* X = X_;
+    LONGLONG* Y = Y_;
     for (int i = 0; i < 3; ++i) {
         X[i] = std::llround(double(v[i]->position[0]) * kOne);
         Y[i] = std::llround(double(v[i]->position[1]) * kOne);
     }
     LONGLONG area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
-        return;
+        return false;
     // Positive area is clockwise on the screen.
     if ((cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0))
-        return;
+        return false;
     if (area < 0) {
         std::swap(v[1], v[2]);
         std::swap(X[1], X[2]);
@@ -144,14 +169,14 @@ void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT a
     const LONGLONG maxY = std::max({Y[0], Y[1], Y[2]});
     const LONGLONG minX = std::min({X[0], X[1], X[2]});
     const LONGLONG maxX = std::max({X[0], X[1], X[2]});
-    const LONGLONG rowFirst = std::max<LONGLONG>(CeilDiv(minY, kOne), clip.top);
-    const LONGLONG rowLast = std::min<LONGLONG>(FloorDiv(maxY, kOne), clip.bottom - 1);
-    const LONGLONG columnFirst = std::max<LONGLONG>(CeilDiv(minX, kOne), clip.left);
-    const LONGLONG columnLast = std::min<LONGLONG>(FloorDiv(maxX, kOne), clip.right - 1);
-    if (rowFirst > rowLast || columnFirst > columnLast)
-        return;
+    rowFirst_ = std::max<LONGLONG>(CeilDiv(minY, kOne), clip.top);
+    rowLast_ = std::min<LONGLONG>(FloorDiv(maxY, kOne), clip.bottom - 1);
+    columnFirst_ = std::max<LONGLONG>(CeilDiv(minX, kOne), clip.left);
+    columnLast_ = std::min<LONGLONG>(FloorDiv(maxX, kOne), clip.right - 1);
+    if (rowFirst_ > rowLast_ || columnFirst_ > columnLast_)
+        return false;
 
-    Gradients g;
+    Gradients& g = g_;
     double x[3], y[3], q[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = double(X[i]) / kOne;
@@ -163,10 +188,10 @@ void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT a
     g.vertices[0] = v[0];
     g.vertices[1] = v[1];
     g.vertices[2] = v[2];
-    g.firstColumn = int(columnFirst);
-    g.lastColumn = int(columnLast);
-    g.firstRow = int(rowFirst);
-    g.lastRow = int(rowLast);
+    g.firstColumn = int(columnFirst_);
+    g.lastColumn = int(columnLast_);
+    g.firstRow = int(rowFirst_);
+    g.lastRow = int(rowLast_);
     for (int i = 0; i < 3; ++i)
         q[i] = v[i]->position[3];
     g.rhw = MakePlane(q, x, y, areaPixels);
@@ -182,28 +207,99 @@ void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT a
     }
     g.color = PackColor(v[0]->attributes);
     g.constantColor = g.color == PackColor(v[1]->attributes) && g.color == PackColor(v[2]->attributes);
+    return true;
+}
 
-    shader.BeginTriangle(g);
-    const Edge edges[3] = {Edge(X[0], Y[0], X[1], Y[1]), Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0])};
+void TriangleWalk::ShadeDividing(SpanShader& shader) const
+{
+    const Edge edges[3] = {Edge(X_[0], Y_[0], X_[1], Y_[1]), Edge(X_[1], Y_[1], X_[2], Y_[2]),
+                           Edge(X_[2], Y_[2], X_[0], Y_[0])};
+    for (LONGLONG row = rowFirst_; row <= rowLast_; ++row) {
+        LONGLONG first = columnFirst_, last = columnLast_;
+        for (const Edge& e : edges)
+            e.Limit(row * kOne, first, last);
+        if (first <= last)
+            shader.ShadeSpan(int(row), int(first), int(last - first + 1), g_);
+    }
+}
+
+void TriangleWalk::StartStepping()
+{
+    const Edge edges[3] = {Edge(X_[0], Y_[0], X_[1], Y_[1]), Edge(X_[1], Y_[1], X_[2], Y_[2]),
+                           Edge(X_[2], Y_[2], X_[0], Y_[0])};
+    for (int i = 0; i < 3; ++i)
+        steppers_[i] = EdgeStepper(edges[i], rowFirst_);
+}
+
+bool TriangleWalk::NextSpan(int& x, int& count)
+{
+    LONGLONG first = columnFirst_, last = columnLast_;
+    for (EdgeStepper& stepper : steppers_) {
+        stepper.Limit(first, last);
+        stepper.NextRow();
+    }
+    x = int(first);
+    count = int(last - first + 1);
+    return first <= last;
+}
+
+void Shade(TriangleWalk& walk, SpanShader& shader)
+{
+    shader.BeginTriangle(walk.Planes());
     if (!FastPathsEnabled()) {
-        for (LONGLONG row = rowFirst; row <= rowLast; ++row) {
-            LONGLONG first = columnFirst, last = columnLast;
-            for (const Edge& e : edges)
-                e.Limit(row * kOne, first, last);
-            if (first <= last)
-                shader.ShadeSpan(int(row), int(first), int(last - first + 1), g);
-        }
+        walk.ShadeDividing(shader);
         return;
     }
-    EdgeStepper steppers[3] = {{edges[0], rowFirst}, {edges[1], rowFirst}, {edges[2], rowFirst}};
-    for (LONGLONG row = rowFirst; row <= rowLast; ++row) {
-        LONGLONG first = columnFirst, last = columnLast;
-        for (EdgeStepper& stepper : steppers) {
-            stepper.Limit(first, last);
-            stepper.NextRow();
+    walk.StartStepping();
+    for (LONGLONG row = walk.FirstRow(); row <= walk.LastRow(); ++row) {
+        int x, count;
+        if (walk.NextSpan(x, count))
+            shader.ShadeSpan(int(row), x, count, walk.Planes());
+    }
+}
+
+}  // namespace
+
+void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
+                       const ViewportRect& clip, SpanShader& shader)
+{
+    TriangleWalk walk;
+    if (walk.Setup(a, b, c, attributeCount, cullMode, clip))
+        Shade(walk, shader);
+}
+
+void RasterizeTrianglePair(const Vertex* first, const Vertex* second, UINT attributeCount, DWORD cullMode,
+                           const ViewportRect& clip, SpanShader& shader)
+{
+    TriangleWalk walks[2];
+    const bool drawn[2] = {walks[0].Setup(first[0], first[1], first[2], attributeCount, cullMode, clip),
+                           walks[1].Setup(second[0], second[1], second[2], attributeCount, cullMode, clip)};
+    if (!drawn[0] || !drawn[1] || !FastPathsEnabled() ||
+        !shader.BeginTrianglePair(walks[0].Planes(), walks[1].Planes())) {
+        for (int t = 0; t < 2; ++t)
+            if (drawn[t])
+                Shade(walks[t], shader);
+        return;
+    }
+    // Each pixel is shaded in its row only, first triangle before second, so walking the rows of
+    // both together keeps the order of every pixel's writes.
+    walks[0].StartStepping();
+    walks[1].StartStepping();
+    const LONGLONG lastRow = std::max(walks[0].LastRow(), walks[1].LastRow());
+    for (LONGLONG row = std::min(walks[0].FirstRow(), walks[1].FirstRow()); row <= lastRow; ++row) {
+        int x[2], count[2];
+        bool has[2];
+        for (int t = 0; t < 2; ++t)
+            has[t] = row >= walks[t].FirstRow() && row <= walks[t].LastRow() && walks[t].NextSpan(x[t], count[t]);
+        if (has[0] && has[1]) {
+            const int left = x[0] < x[1] ? 0 : 1;
+            if (x[left] + count[left] == x[1 - left] &&
+                shader.ShadeJoinedSpan(int(row), x[left], count[0] + count[1]))
+                continue;
         }
-        if (first <= last)
-            shader.ShadeSpan(int(row), int(first), int(last - first + 1), g);
+        for (int t = 0; t < 2; ++t)
+            if (has[t])
+                shader.ShadeSpan(int(row), x[t], count[t], walks[t].Planes());
     }
 }
 

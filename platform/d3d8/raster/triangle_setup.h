@@ -33,6 +33,12 @@ public:
     // Shades pixels x .. x + count - 1 of row y.
     virtual void ShadeSpan(int y, int x, int count, const Gradients& gradients) = 0;
 
+    // Two triangles of one draw: true when one state serves the spans of both, which may then be
+    // shaded row by row, each with its own gradients, and where they meet as one span through
+    // ShadeJoinedSpan (false from it: shade them apart).
+    virtual bool BeginTrianglePair(const Gradients&, const Gradients&) { return false; }
+    virtual bool ShadeJoinedSpan(int, int, int) { return false; }
+
 protected:
     ~SpanShader() = default;
 };
@@ -40,5 +46,10 @@ protected:
 // Rasterises the screen-space triangle inside `clip`, skipping it when `cullMode` says so.
 void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
                        const ViewportRect& clip, SpanShader& shader);
+
+// Draws the triangles first[0..2] and second[0..2] (in that order) exactly as two calls of
+// RasterizeTriangle would, sharing the rows between them where the shader allows.
+void RasterizeTrianglePair(const Vertex* first, const Vertex* second, UINT attributeCount, DWORD cullMode,
+                           const ViewportRect& clip, SpanShader& shader);
 
 }  // namespace zolk::platform::raster

@@ -77,11 +77,12 @@ const Scene kScenes[] = {
      false, 0xC0FFFFFF, D3DFMT_X8R8G8B8},
 };
 
-class FastPathTest : public RasterTest, public ::testing::WithParamInterface<Scene> {
+// A random texture and background; the sprite's states (texture times diffuse) as a scene sets them.
+class SpriteStatesTest : public RasterTest {
 protected:
     void TearDown() override { EnableFastPaths(true); }
 
-    std::vector<DWORD> DrawScene(const Scene& scene, bool fast)
+    void SetStates(const Scene& scene, bool fast)
     {
         EnableFastPaths(fast);
         pixels_ = background_;
@@ -100,6 +101,11 @@ protected:
         state_.alphaTestEnable = scene.alphaTest;
         state_.alphaFunc = D3DCMP_GREATEREQUAL;
         state_.alphaRef = 0x80;
+    }
+
+    std::vector<DWORD> DrawScene(const Scene& scene, bool fast)
+    {
+        SetStates(scene, fast);
         EXPECT_EQ(DrawRect(scene.left, scene.top, scene.right, scene.bottom, scene.diffuse, scene.u0, scene.v0,
                            scene.u1, scene.v1),
                   D3D_OK);
@@ -123,6 +129,8 @@ protected:
     TextureView texture_;
 };
 
+class FastPathTest : public SpriteStatesTest, public ::testing::WithParamInterface<Scene> {};
+
 TEST_P(FastPathTest, ShortcutsDrawWhatTheGeneralPathDraws)
 {
     const std::vector<DWORD> general = DrawScene(GetParam(), false);
@@ -134,6 +142,74 @@ TEST_P(FastPathTest, ShortcutsDrawWhatTheGeneralPathDraws)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FastPathTest, ::testing::ValuesIn(kScenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Triangles reach the rasteriser in pairs, whose rows may be walked together: pairs that share
+// a state but overlap, pairs of two sprites, pairs whose triangles map texels differently, strips
+// running off the texture.
+struct PairScene {
+    const char* name;
+    D3DPRIMITIVETYPE type;
+    UINT primitives;
+    std::vector<TLVertex> vertices;
+};
+void PrintTo(const PairScene& scene, std::ostream* out) { *out << scene.name; }
+
+std::vector<TLVertex> SpriteList(float left, float top)
+{
+    const float right = left + 32, bottom = top + 32;
+    const TLVertex a{left, top, 0.5f, 1, 0xFFFFFFFF, 0, 0}, b{right, top, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+        c{right, bottom, 0.5f, 1, 0xFFFFFFFF, 1, 1}, d{left, bottom, 0.5f, 1, 0xFFFFFFFF, 0, 1};
+    return {a, b, c, a, c, d};
+}
+
+std::vector<TLVertex> Joined(std::vector<TLVertex> a, const std::vector<TLVertex>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const PairScene kPairScenes[] = {
+    {"TwoOverlappingSpritesAsAList", D3DPT_TRIANGLELIST, 4, Joined(SpriteList(3 + kO, 2 + kO), SpriteList(19 + kO, 9 + kO))},
+    {"OneTriangleTwice", D3DPT_TRIANGLELIST, 2,
+     {{5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+      {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+      {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1}}},
+    // One mapping, with a gap between the triangles in most rows.
+    {"HalvesApart", D3DPT_TRIANGLELIST, 2,
+     {{5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+      {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {37 + kO, 13 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0.25f},
+      {37 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {15 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0.3125f, 1}}},
+    {"HalvesMappedDifferently", D3DPT_TRIANGLEFAN, 2,
+     {{8 + kO, 4 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {40 + kO, 4 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+      {40 + kO, 36 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {8 + kO, 36 + kO, 0.5f, 1, 0xFFFFFFFF, 0.25f, 1}}},
+    {"StripOffTheTexture", D3DPT_TRIANGLESTRIP, 4,
+     {{0 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, -0.5f, 0}, {0 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, -0.5f, 1},
+      {30 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, 0.4375f, 0}, {30 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, 0.4375f, 1},
+      {62 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, 1.4375f, 0}, {62 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, 1.4375f, 1}}},
+};
+
+class PairTest : public SpriteStatesTest, public ::testing::WithParamInterface<PairScene> {};
+
+TEST_P(PairTest, PairedTrianglesDrawWhatSingleTrianglesDraw)
+{
+    // The sprite's states on an X8R8G8B8 target, wrapping to reach past the texture.
+    const Scene sprite{"", 0, 0, 0, 0, 0, 0, 0, 0, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, true, false, 0xFFFFFFFF,
+                       D3DFMT_X8R8G8B8};
+    const PairScene& scene = GetParam();
+    std::vector<DWORD> drawn[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        SetStates(sprite, fast != 0);
+        ASSERT_EQ(Draw(scene.type, scene.vertices, scene.primitives), D3D_OK);
+        drawn[fast] = pixels_;
+    }
+    ASSERT_NE(drawn[0], background_);
+    for (UINT y = 0; y < height_; ++y)
+        for (UINT x = 0; x < width_; ++x)
+            ASSERT_EQ(drawn[1][size_t(y) * width_ + x], drawn[0][size_t(y) * width_ + x]) << "pixel " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, PairTest, ::testing::ValuesIn(kPairScenes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Stepped edges must find the spans that dividing on every row finds: random triangles of every
