@@ -147,6 +147,17 @@ TEST_F(PrecisionTest, SseCoordinateTransformGivesThePlainBits)
     }
 }
 
+// A NaN's payload and sign depend on which operand the compiler puts first in an operation, so any NaN
+// stands for every NaN when results are compared bit for bit.
+template <class Record>
+std::vector<std::uint32_t> BitsUpToNaN(const Record& r)
+{
+    std::vector<std::uint32_t> bits;
+    for (float f : Floats(r))
+        bits.push_back(std::isnan(f) ? 0x7FC00000u : math::Bits(f));
+    return bits;
+}
+
 // The SSE2 slerp evaluates the sine and arc tangent with the once-rounded kernels: the plain bits on
 // every input, the linear branch, the library fallbacks (extrapolating t, non-finite values) included.
 TEST_F(PrecisionTest, Sse2SlerpGivesThePlainBits)
@@ -160,16 +171,9 @@ TEST_F(PrecisionTest, Sse2SlerpGivesThePlainBits)
         ZolkQuaternion expected, actual;
         PlainMathTable.QuaternionSlerp(&expected, &a, &b, t);
         Sse2Set.QuaternionSlerp(&actual, &a, &b, t);
-        // A NaN's payload and sign depend on which operand the compiler puts first in a product, so any
-        // NaN stands for every NaN.
-        const auto bits = [](const ZolkQuaternion& q) {
-            std::vector<std::uint32_t> b;
-            for (float f : {q.x, q.y, q.z, q.w})
-                b.push_back(std::isnan(f) ? 0x7FC00000u : math::Bits(f));
-            return b;
-        };
-        ASSERT_EQ(bits(actual), bits(expected)) << "t " << t << " a " << a.x << " " << a.y << " " << a.z << " "
-                                                    << a.w << " b " << b.x << " " << b.y << " " << b.z << " " << b.w;
+        ASSERT_EQ(BitsUpToNaN(actual), BitsUpToNaN(expected))
+            << "t " << t << " a " << a.x << " " << a.y << " " << a.z << " " << a.w << " b " << b.x << " " << b.y << " "
+            << b.z << " " << b.w;
     };
     for (int i = 0; i < 100000; ++i) {
         SlotInputs in = RandomInputs(rng);
@@ -194,6 +198,33 @@ TEST_F(PrecisionTest, Sse2SlerpGivesThePlainBits)
         check(identity, {0, 0, 1, 0}, t);  // a right angle apart: c = 0
         check(huge, identity, t);
     }
+}
+
+// The SSE2 yaw-pitch-roll matrix is the plain composition once the SSE2 set is bound: this set's
+// quaternion turned into a matrix by the plain formula, for every angle the quaternion routine takes.
+TEST_F(PrecisionTest, Sse2YawPitchRollMatrixGivesThePlainCompositionsBits)
+{
+    std::mt19937 rng(40);
+    std::uniform_real_distribution<float> turns(-10.0f, 10.0f), large(-1e7f, 1e7f);
+    std::uniform_int_distribution<std::uint32_t> anyBits;
+    const float kEdges[] = {0.0f, -0.0f, 1e-40f, 3.1415927f, -1.5707964f, 1e30f, INFINITY, -INFINITY, NAN};
+    const auto check = [](float yaw, float pitch, float roll) {
+        ZolkQuaternion q;
+        Sse2Set.QuaternionRotationYawPitchRoll(&q, yaw, pitch, roll);
+        ZolkMatrix expected, actual;
+        PlainMathTable.MatrixRotationQuaternion(&expected, &q);
+        Sse2Set.MatrixRotationYawPitchRoll(&actual, yaw, pitch, roll);
+        ASSERT_EQ(BitsUpToNaN(actual), BitsUpToNaN(expected)) << yaw << " " << pitch << " " << roll;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        check(turns(rng), turns(rng), turns(rng));
+        check(large(rng), turns(rng), large(rng));
+        check(math::FromBits(anyBits(rng)), math::FromBits(anyBits(rng)), math::FromBits(anyBits(rng)));
+    }
+    for (float yaw : kEdges)
+        for (float pitch : kEdges)
+            for (float roll : kEdges)
+                check(yaw, pitch, roll);
 }
 
 // Each 3DNow! routine reads all of its inputs before it writes: an output that is also its first input

@@ -16,25 +16,37 @@ struct SinCos4 {
     __m128 sin, cos;
 };
 
+// The constants below in all four lanes. They are defined in their own file: the compiler then loads
+// each as a whole vector (often as an operand of the arithmetic) instead of loading one float and
+// shuffling it into every lane, as it does with a broadcast it can see.
+struct SinCosLanes {
+    alignas(16) float twoOverPi[4], piOver2High[4], piOver2Middle[4], piOver2Low[4];
+    alignas(16) float sin7[4], sin5[4], sin3[4], cos8[4], cos6[4], cos4[4], half[4], one[4];
+    alignas(16) float roundingShift[4], quarter[4], threeEighths[4], two[4], three[4], four[4], negativeZero[4];
+};
+extern const SinCosLanes kSinCosLanes;
+
+inline __m128 Lanes(const float (&value)[4]) { return _mm_load_ps(value); }
+
 // The remainder of the angle after taking off quadrant * pi/2 (quadrant an integer in float lanes).
 inline __m128 ReduceToQuadrant(__m128 angle, __m128 quadrant)
 {
-    __m128 r = _mm_sub_ps(angle, _mm_mul_ps(quadrant, _mm_set1_ps(1.5703125f)));
-    r = _mm_sub_ps(r, _mm_mul_ps(quadrant, _mm_set1_ps(4.837512969970703125e-4f)));
-    return _mm_sub_ps(r, _mm_mul_ps(quadrant, _mm_set1_ps(7.54978995489188216e-8f)));
+    __m128 r = _mm_sub_ps(angle, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2High)));
+    r = _mm_sub_ps(r, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Middle)));
+    return _mm_sub_ps(r, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Low)));
 }
 
 // sin r = r + r^3 (s1 + r^2 (s2 + r^2 s3)); cos r = 1 - r^2/2 + r^4 (c1 + r^2 (c2 + r^2 c3)).
 inline SinCos4 SinCosOfRemainder(__m128 r)
 {
     const __m128 r2 = _mm_mul_ps(r, r);
-    __m128 s = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4f), r2), _mm_set1_ps(8.3321608736e-3f));
-    s = _mm_add_ps(_mm_mul_ps(s, r2), _mm_set1_ps(-1.6666654611e-1f));
+    __m128 s = _mm_add_ps(_mm_mul_ps(Lanes(kSinCosLanes.sin7), r2), Lanes(kSinCosLanes.sin5));
+    s = _mm_add_ps(_mm_mul_ps(s, r2), Lanes(kSinCosLanes.sin3));
     s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, r2), r), r);
-    __m128 c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5f), r2), _mm_set1_ps(-1.388731625493765e-3f));
-    c = _mm_add_ps(_mm_mul_ps(c, r2), _mm_set1_ps(4.166664568298827e-2f));
+    __m128 c = _mm_add_ps(_mm_mul_ps(Lanes(kSinCosLanes.cos8), r2), Lanes(kSinCosLanes.cos6));
+    c = _mm_add_ps(_mm_mul_ps(c, r2), Lanes(kSinCosLanes.cos4));
     c = _mm_mul_ps(_mm_mul_ps(c, r2), r2);
-    c = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(r2, _mm_set1_ps(0.5f))), _mm_set1_ps(1.0f));
+    c = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(r2, Lanes(kSinCosLanes.half))), Lanes(kSinCosLanes.one));
     return {s, c};
 }
 
@@ -49,7 +61,7 @@ inline SinCos4 PlaceInQuadrant(SinCos4 r, __m128 oddMask, __m128 sinSign, __m128
 
 inline SinCos4 SinCosPs(__m128 angle)
 {
-    const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236f)));
+    const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(angle, Lanes(kSinCosLanes.twoOverPi)));
     const __m128 quadrant = _mm_cvtepi32_ps(q);
     const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(q, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
     const __m128 sinSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, _mm_set1_epi32(2)), 30));
@@ -62,19 +74,19 @@ inline SinCos4 SinCosPs(__m128 angle)
 // 1.5 * 2^23, which leaves no fraction bits for magnitudes below 2^22.
 inline __m128 RoundToInteger(__m128 x)
 {
-    const __m128 shift = _mm_set1_ps(12582912.0f);
+    const __m128 shift = Lanes(kSinCosLanes.roundingShift);
     return _mm_sub_ps(_mm_add_ps(x, shift), shift);
 }
 
 inline SinCos4 SinCosPsSseOnly(__m128 angle)
 {
-    const __m128 quadrant = RoundToInteger(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236f)));
+    const __m128 quadrant = RoundToInteger(_mm_mul_ps(angle, Lanes(kSinCosLanes.twoOverPi)));
     // q mod 4 = q - 4 floor(q / 4); q / 4 has the fraction 0, 1/4, 1/2 or 3/4, so taking 3/8 off before
     // rounding gives the floor without ever meeting a tie.
-    const __m128 fours = RoundToInteger(_mm_sub_ps(_mm_mul_ps(quadrant, _mm_set1_ps(0.25f)), _mm_set1_ps(0.375f)));
-    const __m128 k = _mm_sub_ps(quadrant, _mm_mul_ps(fours, _mm_set1_ps(4.0f)));
-    const __m128 negative = _mm_set1_ps(-0.0f);
-    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+    const __m128 fours = RoundToInteger(_mm_sub_ps(_mm_mul_ps(quadrant, Lanes(kSinCosLanes.quarter)), Lanes(kSinCosLanes.threeEighths)));
+    const __m128 k = _mm_sub_ps(quadrant, _mm_mul_ps(fours, Lanes(kSinCosLanes.four)));
+    const __m128 negative = Lanes(kSinCosLanes.negativeZero);
+    const __m128 one = Lanes(kSinCosLanes.one), two = Lanes(kSinCosLanes.two), three = Lanes(kSinCosLanes.three);
     const __m128 odd = _mm_or_ps(_mm_cmpeq_ps(k, one), _mm_cmpeq_ps(k, three));
     const __m128 sinSign = _mm_and_ps(_mm_cmpge_ps(k, two), negative);
     const __m128 cosSign = _mm_and_ps(_mm_or_ps(_mm_cmpeq_ps(k, one), _mm_cmpeq_ps(k, two)), negative);

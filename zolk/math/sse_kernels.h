@@ -559,7 +559,7 @@ ZolkQuaternion* QuaternionRotationMatrix(ZolkQuaternion* out, const ZolkMatrix* 
 }
 
 template <class Ops>
-ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, float pitch, float roll)
+[[gnu::always_inline]] inline __m128 YawPitchRollQuaternion(float yaw, float pitch, float roll)
 {
     const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(_mm_setr_ps(yaw, pitch, roll, 0.0f), _mm_set1_ps(0.5f)));
     const __m128 yawPitch = _mm_unpacklo_ps(h.cos, h.sin);  // (cy, sy, cp, sp)
@@ -569,7 +569,13 @@ ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, f
                                 Swizzle<0, 0, 1, 0>(roll2));
     const __m128 b = _mm_mul_ps(_mm_mul_ps(Swizzle<1, 0, 1, 1>(yawPitch), Swizzle<2, 3, 3, 3>(yawPitch)),
                                 Swizzle<1, 1, 0, 1>(roll2));
-    Store4(&out->x, _mm_add_ps(a, _mm_xor_ps(b, Negate(false, true, true, false))));
+    return _mm_add_ps(a, _mm_xor_ps(b, Negate(false, true, true, false)));
+}
+
+template <class Ops>
+ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, float pitch, float roll)
+{
+    Store4(&out->x, YawPitchRollQuaternion<Ops>(yaw, pitch, roll));
     return out;
 }
 
