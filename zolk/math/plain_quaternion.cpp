@@ -1,22 +1,14 @@
 // Plain quaternion implementations.
-#include <array>
 #include <cmath>
 
 #include "zolk/math/plain_set.h"
 #include "zolk/math/scalar.h"
-#include "zolk/math/slerp.h"
 
 namespace zolk::plain {
 
 using namespace zolk::math;
 
 namespace {
-
-// The C library's functions in double precision, rounded once.
-struct LibraryTrig {
-    static float Atan2(float y, float x) { return math::Atan2(y, x); }
-    static std::array<float, 2> SinOfBoth(float a0, float a1) { return {Sin(a0), Sin(a1)}; }
-};
 
 float Dot4(const ZolkQuaternion& a, const ZolkQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
@@ -181,7 +173,24 @@ void QuaternionToAxisAngle(const ZolkQuaternion* q, ZolkVector3* axis, float* an
 
 ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, const ZolkQuaternion* q2, float t)
 {
-    return Slerp<LibraryTrig>(out, q1, q2, t);
+    const float d = Dot4(*q1, *q2);
+    const float sign = d < 0.0f ? -1.0f : 1.0f;
+    const float c = sign * d;
+    float k0, k1;
+    if (1.0f - c > kEpsilon) {
+        const float sn = std::sqrt(1.0f - c * c);
+        const float theta = Atan2(sn, c);
+        const float r = 1.0f / sn;
+        k0 = Sin((1.0f - t) * theta) * r;
+        k1 = Sin(t * theta) * r;
+    } else {
+        k0 = 1.0f - t;
+        k1 = t;
+    }
+    k1 = k1 * sign;
+    const ZolkQuaternion a = *q1, b = *q2;
+    *out = {k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z, k0 * a.w + k1 * b.w};
+    return out;
 }
 
 ZolkQuaternion* QuaternionSquad(ZolkQuaternion* out, const ZolkQuaternion* q1, const ZolkQuaternion* a,

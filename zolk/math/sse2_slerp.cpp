@@ -1,23 +1,44 @@
-// The SSE2 set's spherical linear interpolation: the plain arithmetic with the once-rounded sine and
-// arc tangent, which give the plain routine's bits without its calls into the C library.
+// The SSE2 set's spherical linear interpolation: the plain routine's arithmetic, operation for operation,
+// in vector registers, with the once-rounded sine and arc tangent that give the C library's bits without
+// its calls.
 #include "zolk/math/once_rounded_trig.h"
-#include "zolk/math/slerp.h"
+#include "zolk/math/scalar.h"
 #include "zolk/math/sse2_set.h"
+#include "zolk/math/sse_kernels.h"
 
 namespace zolk::sse2 {
 
-namespace {
-
-struct OnceRoundedTrig {
-    static float Atan2(float y, float x) { return math::Atan2RoundedOnce(y, x); }
-    static math::SinPair SinOfBoth(float a0, float a1) { return math::SinRoundedOnce(a0, a1); }
-};
-
-}  // namespace
+using simd::Sse2Ops;
 
 ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, const ZolkQuaternion* q2, float t)
 {
-    return math::Slerp<OnceRoundedTrig>(out, q1, q2, t);
+    const __m128 a = simd::Load4(&q1->x), b = simd::Load4(&q2->x);
+    const __m128 products = _mm_mul_ps(a, b);
+    // ((x + y) + z) + w, in the plain order.
+    const __m128 d = _mm_add_ss(_mm_add_ss(_mm_add_ss(products, Sse2Ops::Splat<1>(products)),
+                                           _mm_movehl_ps(products, products)),
+                                Sse2Ops::Splat<3>(products));
+    // -1 when the quaternions point apart (a NaN counts as +1): interpolating towards -q2 then takes the
+    // shorter arc. Made from a mask, because a branch on it would be a coin toss.
+    const __m128 one = _mm_set_ss(1.0f);
+    const __m128 sign = _mm_or_ps(one, _mm_and_ps(_mm_cmplt_ss(d, _mm_setzero_ps()), _mm_set_ss(-0.0f)));
+    const __m128 c = _mm_mul_ss(sign, d);
+    __m128 k;  // (k0, k1) in lanes 0 and 1
+    const __m128 tt = _mm_set1_ps(t);
+    const __m128 oneMinusT = _mm_sub_ss(one, tt);
+    if (_mm_comigt_ss(_mm_sub_ss(one, c), _mm_set_ss(math::kEpsilon))) {
+        const __m128 sn = _mm_sqrt_ss(_mm_sub_ss(one, _mm_mul_ss(c, c)));
+        const __m128 theta = math::Atan2RoundedOnce(sn, c);
+        const __m128 r = _mm_div_ss(one, sn);
+        // ((1 - t) theta, t theta) and their sines, each times r.
+        const __m128 angles = _mm_mul_ps(_mm_unpacklo_ps(oneMinusT, tt), Sse2Ops::Splat<0>(theta));
+        k = _mm_mul_ps(math::SinRoundedOnce(angles), Sse2Ops::Splat<0>(r));
+    } else {
+        k = _mm_unpacklo_ps(oneMinusT, tt);
+    }
+    const __m128 k1 = _mm_mul_ss(Sse2Ops::Splat<1>(k), sign);
+    simd::Store4(&out->x, _mm_add_ps(_mm_mul_ps(Sse2Ops::Splat<0>(k), a), _mm_mul_ps(Sse2Ops::Splat<0>(k1), b)));
+    return out;
 }
 
 }  // namespace zolk::sse2

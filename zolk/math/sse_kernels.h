@@ -225,12 +225,13 @@ ZolkVector3* Vec3TransformNormal(ZolkVector3* out, const ZolkVector3* v, const Z
 
 // Multiplies x, y (and z) by 1/w unless w is within 2^-23 of 1, as the plain routine does; the factor is
 // chosen by a mask (1 is exact), so the call has no branch that the data could mispredict.
+// The test and the factor work on the lowest lane only, which keeps the constants single floats.
 template <class Ops>
 __m128 Homogenise(__m128 r)
 {
     const __m128 w = Ops::template Splat<3>(r);
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 nearOne = _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(w, one)), _mm_set1_ps(math::kEpsilon));
+    const __m128 one = _mm_set_ss(1.0f);
+    const __m128 nearOne = _mm_cmple_ss(_mm_andnot_ps(_mm_set_ss(-0.0f), _mm_sub_ss(w, one)), _mm_set_ss(math::kEpsilon));
     const __m128 factor = _mm_or_ps(_mm_and_ps(nearOne, one), _mm_andnot_ps(nearOne, _mm_div_ss(one, w)));
     return _mm_mul_ps(r, Ops::template Splat<0>(factor));
 }
