@@ -104,8 +104,10 @@ public:
     explicit SdlDisplay(bool started) : started_(started) {}
     ~SdlDisplay() override
     {
+        // SDL_Quit, not only the video subsystem: it also lets go of the session bus connection
+        // that SDL opened on the way.
         if (started_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
     }
 
     bool HasScreen() const override { return started_; }

@@ -70,7 +70,11 @@ TEST_F(DemoProgramTest, RunsInARealWindowUnderXvfb)
     CopyImage();
     std::string errors;
     const fs::path shot = directory / "window.png";
+    // The X libraries that SDL loads and unloads keep a few allocations of their own to the end,
+    // which LeakSanitizer cannot even name once they are unloaded; the program's own paths are the
+    // headless ones, checked for leaks above.
     EXPECT_EQ(Run("ZOLK_PLATFORM_DISPLAY=window SDL_AUDIODRIVER=dummy ZOLK_PLATFORM_FRAMES=5 "
+                  "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
                   "ZOLK_PLATFORM_SCREENSHOT='" + shot.string() + "'",
                   errors, "xvfb-run -a -s '-screen 0 1280x1024x24'"),
               0)
