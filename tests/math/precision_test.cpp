@@ -200,33 +200,6 @@ TEST_F(PrecisionTest, Sse2SlerpGivesThePlainBits)
     }
 }
 
-// The SSE2 yaw-pitch-roll matrix is the plain composition once the SSE2 set is bound: this set's
-// quaternion turned into a matrix by the plain formula, for every angle the quaternion routine takes.
-TEST_F(PrecisionTest, Sse2YawPitchRollMatrixGivesThePlainCompositionsBits)
-{
-    std::mt19937 rng(40);
-    std::uniform_real_distribution<float> turns(-10.0f, 10.0f), large(-1e7f, 1e7f);
-    std::uniform_int_distribution<std::uint32_t> anyBits;
-    const float kEdges[] = {0.0f, -0.0f, 1e-40f, 3.1415927f, -1.5707964f, 1e30f, INFINITY, -INFINITY, NAN};
-    const auto check = [](float yaw, float pitch, float roll) {
-        ZolkQuaternion q;
-        Sse2Set.QuaternionRotationYawPitchRoll(&q, yaw, pitch, roll);
-        ZolkMatrix expected, actual;
-        PlainMathTable.MatrixRotationQuaternion(&expected, &q);
-        Sse2Set.MatrixRotationYawPitchRoll(&actual, yaw, pitch, roll);
-        ASSERT_EQ(BitsUpToNaN(actual), BitsUpToNaN(expected)) << yaw << " " << pitch << " " << roll;
-    };
-    for (int i = 0; i < 100000; ++i) {
-        check(turns(rng), turns(rng), turns(rng));
-        check(large(rng), turns(rng), large(rng));
-        check(math::FromBits(anyBits(rng)), math::FromBits(anyBits(rng)), math::FromBits(anyBits(rng)));
-    }
-    for (float yaw : kEdges)
-        for (float pitch : kEdges)
-            for (float roll : kEdges)
-                check(yaw, pitch, roll);
-}
-
 // Each 3DNow! routine reads all of its inputs before it writes: an output that is also its first input
 // of the same record type gives the separate output's bits.
 TEST_F(PrecisionTest, ThreeDNowRoutinesAllowTheOutputToBeAnInput)

@@ -1,6 +1,6 @@
 // The SSE2 set: the SSE routines where SSE2 adds nothing, SSE2 moves and shuffles elsewhere, rotations
-// about X and Y with the polynomial sine and cosine, and a slerp and a yaw-pitch-roll matrix that give
-// the bits of the plain routines (composed with this set) without their calls.
+// about X and Y with the polynomial sine and cosine, and a slerp that gives the plain routine's bits
+// without its calls into the C library.
 #include "zolk/math/dispatch.h"
 #include "zolk/math/sse2_set.h"
 #include "zolk/math/sse_kernels.h"
@@ -56,7 +56,6 @@ constinit const MathImplementationSet Sse2Set = [] {
     set.MatrixReflect = &simd::MatrixReflect<Sse2Ops>;
     set.MatrixRotationX = &sse2::MatrixRotationX;
     set.MatrixRotationY = &sse2::MatrixRotationY;
-    set.MatrixRotationYawPitchRoll = &sse2::MatrixRotationYawPitchRoll;
     set.QuaternionSlerp = &sse2::QuaternionSlerp;
     // The SSE inverse of a quaternion has no SSE2 counterpart: the x87 or plain routine stays.
     set.QuaternionInverse = nullptr;

@@ -7,7 +7,6 @@ namespace zolk::sse2 {
 
 ZolkMatrix* MatrixRotationX(ZolkMatrix* out, float angle);
 ZolkMatrix* MatrixRotationY(ZolkMatrix* out, float angle);
-ZolkMatrix* MatrixRotationYawPitchRoll(ZolkMatrix* out, float yaw, float pitch, float roll);
 ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, const ZolkQuaternion* q2, float t);
 
 }  // namespace zolk::sse2

@@ -224,8 +224,8 @@ ZolkVector3* Vec3TransformNormal(ZolkVector3* out, const ZolkVector3* v, const Z
 }
 
 // Multiplies x, y (and z) by 1/w unless w is within 2^-23 of 1, as the plain routine does; the factor is
-// chosen by a mask (1 is exact), so the call has no branch that the data could mispredict.
-// The test and the factor work on the lowest lane only, which keeps the constants single floats.
+// chosen by a mask (1 is exact), so the call has no branch that the data could mispredict. The test and
+// the factor work on the lowest lane alone, so the constants are single floats rather than broadcasts.
 template <class Ops>
 __m128 Homogenise(__m128 r)
 {
@@ -560,7 +560,7 @@ ZolkQuaternion* QuaternionRotationMatrix(ZolkQuaternion* out, const ZolkMatrix* 
 }
 
 template <class Ops>
-[[gnu::always_inline]] inline __m128 YawPitchRollQuaternion(float yaw, float pitch, float roll)
+ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, float pitch, float roll)
 {
     const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(_mm_setr_ps(yaw, pitch, roll, 0.0f), _mm_set1_ps(0.5f)));
     const __m128 yawPitch = _mm_unpacklo_ps(h.cos, h.sin);  // (cy, sy, cp, sp)
@@ -570,13 +570,7 @@ template <class Ops>
                                 Swizzle<0, 0, 1, 0>(roll2));
     const __m128 b = _mm_mul_ps(_mm_mul_ps(Swizzle<1, 0, 1, 1>(yawPitch), Swizzle<2, 3, 3, 3>(yawPitch)),
                                 Swizzle<1, 1, 0, 1>(roll2));
-    return _mm_add_ps(a, _mm_xor_ps(b, Negate(false, true, true, false)));
-}
-
-template <class Ops>
-ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, float pitch, float roll)
-{
-    Store4(&out->x, YawPitchRollQuaternion<Ops>(yaw, pitch, roll));
+    Store4(&out->x, _mm_add_ps(a, _mm_xor_ps(b, Negate(false, true, true, false))));
     return out;
 }
 
