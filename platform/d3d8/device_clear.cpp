@@ -1,6 +1,7 @@
 // Clear: fills rectangles of the viewport in the render target, the depth buffer and the stencil
 // buffer.
-#include <algorithm>
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -90,16 +91,17 @@ std::uint32_t PackDepth(const DepthPacking& packing, float z, DWORD stencil)
     return (depthBits & Mask(packing.depth)) | ((stencil << packing.stencil.shift) & Mask(packing.stencil));
 }
 
-// Sets every texel of a row to `value`, four or two bytes wide.
+// Sets `count` texels from `row` on to `value`, four or two bytes wide, sixteen bytes at a time.
 template <class Texel>
-void FillRow(BYTE* row, LONG count, Texel value)
+void FillRun(BYTE* row, size_t count, Texel value)
 {
-    if (reinterpret_cast<std::uintptr_t>(row) % alignof(Texel) == 0) {
-        std::fill_n(reinterpret_cast<Texel*>(row), count, value);
-        return;
-    }
-    for (LONG x = 0; x < count; ++x, row += sizeof(Texel))
-        std::memcpy(row, &value, sizeof(Texel));
+    const __m128i pattern = sizeof(Texel) == 4 ? _mm_set1_epi32(int(value)) : _mm_set1_epi16(short(value));
+    constexpr size_t kPerStore = 16 / sizeof(Texel);
+    size_t i = 0;
+    for (; i + kPerStore <= count; i += kPerStore)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i * sizeof(Texel)), pattern);
+    for (; i < count; ++i)
+        std::memcpy(row + i * sizeof(Texel), &value, sizeof(Texel));
 }
 
 // Replaces the bits of `mask` in every texel of the rectangle with those of `value`.
@@ -109,16 +111,18 @@ void Fill(const Surface& surface, const RECT& area, std::uint32_t value, std::ui
     const UINT bytes = surface.Layout().blockBytes;
     const std::uint32_t whole = bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu;
     if ((mask & whole) == whole) {
-        // Every bit is replaced: the first row is filled, the others are copies of it.
-        const auto rowAt = [&](LONG y) { return memory.Bits() + size_t(y) * memory.RowPitch() + size_t(area.left) * bytes; };
-        BYTE* first = rowAt(area.top);
-        const LONG count = area.right - area.left;
-        if (bytes == 4)
-            FillRow<std::uint32_t>(first, count, value);
-        else
-            FillRow<std::uint16_t>(first, count, std::uint16_t(value));
-        for (LONG y = area.top + 1; y < area.bottom; ++y)
-            std::memcpy(rowAt(y), first, size_t(count) * bytes);
+        // Every bit is replaced: plain fills, all rows at once when nothing lies between them.
+        const size_t count = size_t(area.right - area.left);
+        const bool contiguous = count * bytes == memory.RowPitch();
+        const LONG runs = contiguous ? 1 : area.bottom - area.top;
+        const size_t runLength = contiguous ? count * size_t(area.bottom - area.top) : count;
+        for (LONG r = 0; r < runs; ++r) {
+            BYTE* run = memory.Bits() + size_t(area.top + r) * memory.RowPitch() + size_t(area.left) * bytes;
+            if (bytes == 4)
+                FillRun<std::uint32_t>(run, runLength, value);
+            else
+                FillRun<std::uint16_t>(run, runLength, std::uint16_t(value));
+        }
         return;
     }
     for (LONG y = area.top; y < area.bottom; ++y) {
