@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d8/raster/fast_paths.h"
+
 namespace zolk::platform::raster {
 namespace {
 
@@ -172,6 +174,145 @@ void SampleLinear(const Sampler& s, const float* u, const float* v, int count, D
     }
 }
 
+// Linear filtering of 32-bit texels with clamped or power-of-two wrapped addressing: no border to
+// look for, four pixels' texels fetched straight from their rows and filtered at once with the
+// arithmetic of BilinearSse2.
+template <DWORD Mode>
+inline int AddressWithoutBorder(int i, int size)
+{
+    if constexpr (Mode == D3DTADDRESS_WRAP)
+        return i & (size - 1);  // the power-of-two size makes this the positive remainder
+    else
+        return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+// Each pixel's weight (0..256) spread over the four words of its channels, for pixels 0-1 and 2-3.
+inline void SpreadWeights(__m128i weights, __m128i& low, __m128i& high)
+{
+    const __m128i words = _mm_packs_epi32(weights, _mm_setzero_si128());
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);  // w0 w0 w1 w1 w2 w2 w3 w3
+    low = _mm_unpacklo_epi32(pairs, pairs);
+    high = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// (a * (256 - w) + b * w + 128) >> 8 on words; no sum passes 255 * 256 + 128.
+inline __m128i Lerp256Words(__m128i a, __m128i b, __m128i w)
+{
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
+inline __m128i Bilinear4(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i wu, __m128i wv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i uLow, uHigh, vLow, vHigh;
+    SpreadWeights(wu, uLow, uHigh);
+    SpreadWeights(wv, vLow, vHigh);
+    const auto lo = [zero](__m128i t) { return _mm_unpacklo_epi8(t, zero); };
+    const auto hi = [zero](__m128i t) { return _mm_unpackhi_epi8(t, zero); };
+    const __m128i low =
+        Lerp256Words(Lerp256Words(lo(t00), lo(t10), uLow), Lerp256Words(lo(t01), lo(t11), uLow), vLow);
+    const __m128i high =
+        Lerp256Words(Lerp256Words(hi(t00), hi(t10), uHigh), Lerp256Words(hi(t01), hi(t11), uHigh), vHigh);
+    return _mm_packus_epi16(low, high);
+}
+
+// Limit, FloorToInt and the weight of the scalar path on four coordinates: the same operations
+// in the same order, so the same values.
+inline void TexelCoordinates4(const float* t, float size, __m128i& index, __m128i& weight)
+{
+    const __m128 limit = _mm_set1_ps(kCoordinateLimit);
+    __m128 f = _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(t), _mm_set1_ps(size)), _mm_set1_ps(0.5f));
+    f = _mm_max_ps(_mm_min_ps(f, limit), _mm_sub_ps(_mm_setzero_ps(), limit));  // NaN becomes the limit
+    const __m128i truncated = _mm_cvttps_epi32(f);
+    index = _mm_add_epi32(truncated, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(truncated))));
+    weight = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(index)), _mm_set1_ps(256.0f)));
+}
+
+template <DWORD AlphaFill, DWORD ModeU, DWORD ModeV>
+void SampleLinear32(const Sampler& s, const float* u, const float* v, int count, DWORD* out)
+{
+    const float w = float(s.width), h = float(s.height);
+    const BYTE* bits = s.level.bits;
+    const std::ptrdiff_t pitch = s.level.pitch;
+    const auto texel = [](const BYTE* row, int x) {
+        DWORD t;
+        std::memcpy(&t, row + 4 * std::ptrdiff_t(x), 4);
+        return int(t | AlphaFill);
+    };
+    int start = 0;
+    for (; start + 4 <= count; start += 4) {
+        __m128i iu, iv, wu, wv;
+        TexelCoordinates4(u + start, w, iu, wu);
+        TexelCoordinates4(v + start, h, iv, wv);
+        alignas(16) int us[4], vs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(us), iu);
+        _mm_store_si128(reinterpret_cast<__m128i*>(vs), iv);
+        int t[4][4];  // per pixel: top left, top right, bottom left, bottom right
+        for (int k = 0; k < 4; ++k) {
+            const int x0 = AddressWithoutBorder<ModeU>(us[k], s.width);
+            const int x1 = AddressWithoutBorder<ModeU>(us[k] + 1, s.width);
+            const BYTE* top = bits + pitch * AddressWithoutBorder<ModeV>(vs[k], s.height);
+            const BYTE* bottom = bits + pitch * AddressWithoutBorder<ModeV>(vs[k] + 1, s.height);
+            t[k][0] = texel(top, x0);
+            t[k][1] = texel(top, x1);
+            t[k][2] = texel(bottom, x0);
+            t[k][3] = texel(bottom, x1);
+        }
+        const auto gather = [&t](int corner) { return _mm_setr_epi32(t[0][corner], t[1][corner], t[2][corner], t[3][corner]); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start),
+                         Bilinear4(gather(0), gather(1), gather(2), gather(3), wu, wv));
+    }
+    for (; start < count; ++start) {
+        const float fu = Limit(u[start] * w - 0.5f);
+        const float fv = Limit(v[start] * h - 0.5f);
+        const int iu = FloorToInt(fu), iv = FloorToInt(fv);
+        const int x0 = AddressWithoutBorder<ModeU>(iu, s.width), x1 = AddressWithoutBorder<ModeU>(iu + 1, s.width);
+        const BYTE* top = bits + pitch * AddressWithoutBorder<ModeV>(iv, s.height);
+        const BYTE* bottom = bits + pitch * AddressWithoutBorder<ModeV>(iv + 1, s.height);
+        out[start] = BilinearSse2(DWORD(texel(top, x0)), DWORD(texel(top, x1)), DWORD(texel(bottom, x0)),
+                                  DWORD(texel(bottom, x1)), DWORD((fu - float(iu)) * 256.0f),
+                                  DWORD((fv - float(iv)) * 256.0f));
+    }
+}
+
+struct Linear32Row {
+    DWORD alphaFill, addressU, addressV;
+    SampleSpanFunction sample;
+};
+
+template <DWORD AlphaFill, DWORD ModeU, DWORD ModeV>
+constexpr Linear32Row Linear32()
+{
+    return {AlphaFill, ModeU, ModeV, SampleLinear32<AlphaFill, ModeU, ModeV>};
+}
+
+constexpr DWORD kOpaque = 0xFF000000u;
+constexpr Linear32Row kLinear32[] = {
+    Linear32<0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(),      Linear32<0, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(),
+    Linear32<0, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(),       Linear32<0, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(),
+    Linear32<kOpaque, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(), Linear32<kOpaque, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(),
+    Linear32<kOpaque, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(),  Linear32<kOpaque, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(),
+};
+
+// The shortcut for linear filtering when the texture and its addressing allow one.
+SampleSpanFunction FindLinear32(D3DFORMAT format, const Sampler& sampler)
+{
+    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+        return nullptr;
+    const auto usable = [](DWORD mode, int size) {
+        return mode == D3DTADDRESS_CLAMP || (mode == D3DTADDRESS_WRAP && (size & (size - 1)) == 0);
+    };
+    if (!usable(sampler.addressU, sampler.width) || !usable(sampler.addressV, sampler.height))
+        return nullptr;
+    const DWORD fill = format == D3DFMT_X8R8G8B8 ? kOpaque : 0;
+    for (const Linear32Row& row : kLinear32)
+        if (row.alphaFill == fill && row.addressU == sampler.addressU && row.addressV == sampler.addressV)
+            return row.sample;
+    return nullptr;
+}
+
 struct SamplerRow {
     D3DFORMAT format;
     TexelFetch fetch;
@@ -247,6 +388,9 @@ bool PrepareSampler(const StageState& stage, const TextureView& texture, UINT le
     sampler.border = stage.borderColor;
     const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
     sampler.sample = linear ? row->linear : row->point;
+    if (linear && FastPathsEnabled())
+        if (const SampleSpanFunction shortcut = FindLinear32(texture.format, sampler))
+            sampler.sample = shortcut;
     sampler.sampleRow = row->row;
     return true;
 }

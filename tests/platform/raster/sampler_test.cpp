@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "platform/d3d8/raster/sampler.h"
 #include "platform/d3d8/raster/texel_fetch.h"
 #include "raster_test_support.h"
@@ -191,6 +195,50 @@ TEST(SamplerReference, SpanRoutinesAgreeWithTheReference)
                         << "mode " << mode << " filter " << filter << " at " << u << "," << v;
                 }
         }
+}
+
+// Linear filtering of 32-bit textures takes a shortcut under clamped and power-of-two wrapped
+// addressing; runs of every length up to a few vector steps must give the reference's texels.
+TEST(SamplerReference, LinearShortcutForThirtyTwoBitTexturesAgreesWithTheReference)
+{
+    std::vector<DWORD> texels(8 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = DWORD(0x9E3779B9u * (i + 1));
+    std::vector<float> coordinates = {-3.7f, -1.0f, -0.1f, 0.0f, 0.13f, 0.5f, 0.77f, 1.0f, 1.3f, 2.9f, 1e9f, -1e9f,
+                                      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (int i = 0; i < 40; ++i)
+        coordinates.push_back(-1.5f + 0.0917f * float(i));
+    struct Shape {
+        UINT width, height;
+    };
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
+        for (const Shape shape : {Shape{8, 4}, Shape{5, 3}})
+            for (DWORD modeU : {DWORD(D3DTADDRESS_CLAMP), DWORD(D3DTADDRESS_WRAP)})
+                for (DWORD modeV : {DWORD(D3DTADDRESS_CLAMP), DWORD(D3DTADDRESS_WRAP)}) {
+                    const TextureView texture = OneLevel(format, texels.data(), INT(shape.width * 4), shape.width,
+                                                         shape.height);
+                    StageState stage;
+                    stage.addressU = modeU;
+                    stage.addressV = modeV;
+                    Sampler sampler;
+                    ASSERT_TRUE(PrepareSampler(stage, texture, 0, D3DTEXF_LINEAR, sampler));
+                    // Every u with every v, in runs of 1 to 11 pixels.
+                    std::vector<float> us, vs;
+                    for (float u : coordinates)
+                        for (float v : coordinates) {
+                            us.push_back(u);
+                            vs.push_back(v);
+                        }
+                    std::vector<DWORD> sampled(us.size());
+                    for (size_t start = 0, run = 1; start < us.size(); start += run, run = run % 11 + 1) {
+                        const int count = int(std::min(run, us.size() - start));
+                        sampler.sample(sampler, us.data() + start, vs.data() + start, count, sampled.data() + start);
+                    }
+                    for (size_t i = 0; i < us.size(); ++i)
+                        ASSERT_EQ(sampled[i], SampleReference(sampler, FindTexelFetch(format), true, us[i], vs[i]))
+                            << "format " << format << " " << shape.width << "x" << shape.height << " modes " << modeU
+                            << "," << modeV << " at " << us[i] << "," << vs[i];
+                }
 }
 
 }  // namespace
