@@ -18,6 +18,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/processor.h"
 #include "zolk/math/dispatch.h"
+#include "zolk/math/once_rounded_trig.h"
 
 namespace {
 
@@ -312,6 +313,82 @@ void GlmYawPitchRoll(benchmark::State& state)
     Finish(state);
 }
 
+// --- The slerp's trigonometry: the once-rounded kernels against the C library's double functions --------
+
+// The arguments slerp hands them: the angle between two random unit quaternions from its sine and cosine,
+// and (1 - t) and t times that angle.
+struct SlerpAngles {
+    std::vector<float> sine, cosine, angle;
+
+    SlerpAngles()
+    {
+        const Data& d = TheData();
+        for (int i = 0; i < kCount; ++i) {
+            const ZolkQuaternion &p = d.q1[i], &q = d.q2[i];
+            const float c = std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w);
+            sine.push_back(std::sqrt(1.0f - c * c));
+            cosine.push_back(c);
+            angle.push_back(std::acos(c) * (i % 2 ? 0.3f : 0.7f));
+        }
+    }
+};
+
+const SlerpAngles& TheAngles()
+{
+    static const SlerpAngles angles;
+    return angles;
+}
+
+void KernelAtan2(benchmark::State& state)
+{
+    const SlerpAngles& a = TheAngles();
+    std::vector<float> out(kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = zolk::math::Atan2RoundedOnce(a.sine[i], a.cosine[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void LibraryAtan2(benchmark::State& state)
+{
+    const SlerpAngles& a = TheAngles();
+    std::vector<float> out(kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = static_cast<float>(std::atan2(static_cast<double>(a.sine[i]), static_cast<double>(a.cosine[i])));
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+// Two sines per item, as slerp takes them.
+void KernelSinPair(benchmark::State& state)
+{
+    const SlerpAngles& a = TheAngles();
+    std::vector<zolk::math::SinPair> out(kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = zolk::math::SinRoundedOnce(a.angle[i], a.angle[kCount - 1 - i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void LibrarySinPair(benchmark::State& state)
+{
+    const SlerpAngles& a = TheAngles();
+    std::vector<zolk::math::SinPair> out(kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = {static_cast<float>(std::sin(static_cast<double>(a.angle[i]))),
+                      static_cast<float>(std::sin(static_cast<double>(a.angle[kCount - 1 - i])))};
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
 #define ZOLK_TIERS ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
 
 BENCHMARK(GlmMultiply);
@@ -330,6 +407,10 @@ BENCHMARK(GlmSlerp);
 BENCHMARK(ZolkSlerp) ZOLK_TIERS;
 BENCHMARK(GlmYawPitchRoll);
 BENCHMARK(ZolkYawPitchRoll) ZOLK_TIERS;
+BENCHMARK(LibraryAtan2);
+BENCHMARK(KernelAtan2);
+BENCHMARK(LibrarySinPair);
+BENCHMARK(KernelSinPair);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -369,6 +450,10 @@ int main(int argc, char** argv)
         for (const char* tier : {"/2", "/3", "/1", "/0"})
             reporter.PrintRatio(std::string("Zolk") + what + tier, glm);
     reporter.PrintRatio("ZolkNormalize/2", "DirectNormalize/2");
+    std::printf("\nThe slerp's trigonometry against the C library (same bits)\n");
+    reporter.PrintRatio("KernelAtan2", "LibraryAtan2");
+    reporter.PrintRatio("KernelSinPair", "LibrarySinPair");
+    reporter.PrintRatio("ZolkSlerp/2", "ZolkSlerp/0");
     benchmark::Shutdown();
     return 0;
 }
