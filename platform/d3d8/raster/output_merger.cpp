@@ -1,8 +1,8 @@
 #include "platform/d3d8/raster/output_merger.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
+
+#include "platform/d3d8/raster/texel_rows.h"
 
 namespace zolk::platform::raster {
 namespace {
@@ -99,41 +99,12 @@ int ApplyOp(DWORD op, int s, int d)
     }
 }
 
-// The common transparency blend: source * alpha + destination * (1 - alpha), on four pixels at a time.
+// The common transparency blend: source * alpha + destination * (1 - alpha), by the texel-row
+// routine that reads a texel row forwards, in the widest instruction set the processor has.
 void BlendSourceAlpha(const DWORD* source, DWORD* destination, int count)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i all255 = _mm_set1_epi16(255);
-    const __m128i round = _mm_set1_epi16(128);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
-        __m128i result = zero;
-        for (int half = 0; half < 2; ++half) {
-            const __m128i s16 = half ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
-            const __m128i d16 = half ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
-            // Alpha (word 3 of each pixel) spread over the pixel's four words.
-            __m128i a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
-            a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128i inverse = _mm_sub_epi16(all255, a);
-            // Each product fits 16 bits unsigned; the sum of both is at most 255 * 255.
-            __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, inverse));
-            t = _mm_add_epi16(t, round);
-            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-            result = half ? _mm_packus_epi16(result, t) : t;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), result);
-    }
-    for (; i < count; ++i) {
-        const DWORD s = source[i], d = destination[i], a = s >> 24;
-        DWORD out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const DWORD t = ((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 128;
-            out |= ((t + (t >> 8)) >> 8) << shift;
-        }
-        destination[i] = out;
-    }
+    static const TexelRowFunction blend = FindTexelRowFunction(TexelRowOp::BlendSourceAlpha, BestSimdLevel());
+    blend(source, 1, destination, count, 0, 0);
 }
 
 void Replace(const DWORD* source, DWORD* destination, int count) { std::copy_n(source, count, destination); }
