@@ -3,14 +3,13 @@
 // sprites each with its own Begin/End, present) in frames per second. BM_MemcpyBackBuffer copies
 // the 1024x768 back buffer's bytes in the same run: frames/s times 3 MiB over its bytes per second
 // says how many back-buffer copies a frame costs.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "app/demo_app.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
-
-#include "app/demo_app.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ public:
         solvarv1::DemoApp& demo = solvarv1::TheDemo();
         demo = solvarv1::DemoApp{};
         demo.instance = reinterpret_cast<HINSTANCE>(0x400000);
-        started_ = SUCCEEDED(solvarv1::InitWindow()) && SUCCEEDED(solvarv1::InitDirect3D()) &&
-                   SUCCEEDED(solvarv1::LoadResources());
+        started_ = SUCCEEDED(solvarv1::InitWindow()) && SUCCEEDED(solvarv1::InitDirect3D())
+            && SUCCEEDED(solvarv1::LoadResources());
     }
     ~RunningDemo()
     {
@@ -87,4 +86,4 @@ void BM_MemcpyBackBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyBackBuffer)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

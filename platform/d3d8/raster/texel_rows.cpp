@@ -18,8 +18,7 @@ inline DWORD BlendPixel(DWORD s, DWORD d)
     return out;
 }
 
-template <TexelRowOp Op>
-inline DWORD ShadePixel(DWORD texel, DWORD target, DWORD texelAlpha, DWORD targetAlpha)
+template <TexelRowOp Op> inline DWORD ShadePixel(DWORD texel, DWORD target, DWORD texelAlpha, DWORD targetAlpha)
 {
     if constexpr (Op == TexelRowOp::Replace)
         return texel | texelAlpha;
@@ -40,8 +39,8 @@ inline __m128i BlendHalf(__m128i s16, __m128i d16)
     const __m128i all255 = _mm_set1_epi16(255);
     __m128i a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
     a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(all255, a))),
-                                    _mm_set1_epi16(128));
+    const __m128i t = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(all255, a))), _mm_set1_epi16(128));
     return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
@@ -49,7 +48,7 @@ inline __m128i Blend4(__m128i s, __m128i d)
 {
     const __m128i zero = _mm_setzero_si128();
     return _mm_packus_epi16(BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                            BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
 }
 
 // The four texels of pixels i .. i + 3.
@@ -106,7 +105,7 @@ ZOLK_AVX2 inline __m256i Blend8(__m256i s, __m256i d)
 {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_packus_epi16(BlendHalf8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                               BlendHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        BlendHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
 }
 
 ZOLK_AVX2 inline __m256i LoadTexels8(const DWORD* texels, int step, int i)
@@ -151,12 +150,12 @@ struct RowFunctions {
 };
 
 constexpr RowFunctions kRowFunctions[] = {
-    {SimdLevel::Plain, RowPlain<TexelRowOp::Replace>, RowPlain<TexelRowOp::BlendSourceAlpha>},
-    {SimdLevel::Sse2, RowSse2<TexelRowOp::Replace>, RowSse2<TexelRowOp::BlendSourceAlpha>},
-    {SimdLevel::Avx2, RowAvx2<TexelRowOp::Replace>, RowAvx2<TexelRowOp::BlendSourceAlpha>},
+    { SimdLevel::Plain, RowPlain<TexelRowOp::Replace>, RowPlain<TexelRowOp::BlendSourceAlpha> },
+    { SimdLevel::Sse2, RowSse2<TexelRowOp::Replace>, RowSse2<TexelRowOp::BlendSourceAlpha> },
+    { SimdLevel::Avx2, RowAvx2<TexelRowOp::Replace>, RowAvx2<TexelRowOp::BlendSourceAlpha> },
 };
 
-}  // namespace
+} // namespace
 
 SimdLevel BestSimdLevel()
 {
@@ -172,4 +171,4 @@ TexelRowFunction FindTexelRowFunction(TexelRowOp op, SimdLevel level)
     return op == TexelRowOp::Replace ? RowPlain<TexelRowOp::Replace> : RowPlain<TexelRowOp::BlendSourceAlpha>;
 }
 
-}  // namespace zolk::platform::raster
+} // namespace zolk::platform::raster
