@@ -1,11 +1,14 @@
 // The demo's own frame through the real road: the headless window, the full-screen device, the
 // texture pipeline's segment.tga and the sprite renderer, then RenderFrame (clear, a hundred
-// sprites each with its own Begin/End, present) in frames per second. BM_MemcpyBackBuffer copies
-// the 1024x768 back buffer's bytes in the same run: frames/s times 3 MiB over its bytes per second
-// says how many back-buffer copies a frame costs.
+// sprites each with its own Begin/End, present) in frames per second of wall-clock time (the CPU
+// column shows processor time, which other programs on the machine do not inflate). The baseline
+// is a copy of the 1024x768 back buffer's bytes: memcpys/frame is a frame's time over a copy's,
+// both measured in the same run.
 #include "app/demo_app.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -14,6 +17,27 @@
 namespace {
 
 constexpr size_t kBackBufferBytes = size_t(1024) * 768 * 4;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The time of one copy of the back buffer's bytes, warm, averaged over a hundred.
+double BackBufferCopySeconds()
+{
+    std::vector<BYTE> source(kBackBufferBytes, 1), destination(kBackBufferBytes);
+    std::memcpy(destination.data(), source.data(), kBackBufferBytes);
+    constexpr int kCopies = 100;
+    const auto start = Clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+        std::memcpy(destination.data(), source.data(), kBackBufferBytes);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    return Seconds(Clock::now() - start) / kCopies;
+}
 
 // The demo from start-up to its message loop, headless, in the asset directory; torn down in
 // reverse order when the benchmark ends.
@@ -62,15 +86,18 @@ void BM_DemoRenderFrame(benchmark::State& state)
         state.SkipWithError("the demo did not start (segment.tga, window or device)");
         return;
     }
+    const auto start = Clock::now();
     for (auto _ : state) {
         if (FAILED(solvarv1::RenderFrame())) {
             state.SkipWithError("RenderFrame failed");
             break;
         }
     }
+    const double frameSeconds = Seconds(Clock::now() - start) / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["memcpys/frame"] = frameSeconds / BackBufferCopySeconds();
 }
-BENCHMARK(BM_DemoRenderFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_DemoRenderFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 // The baseline: one copy of the back buffer's bytes.
 void BM_MemcpyBackBuffer(benchmark::State& state)
@@ -84,6 +111,6 @@ void BM_MemcpyBackBuffer(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBackBufferBytes));
     state.counters["copies/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MemcpyBackBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyBackBuffer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
