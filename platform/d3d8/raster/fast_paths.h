@@ -1,5 +1,7 @@
-// The rasteriser's shortcuts (texel rows, stepped edges, rectangles, whole-row blends) give exactly
-// the pixels of its general path. Tests switch them off to draw the same scene both ways.
+// The rasteriser's shortcuts (texel rows read straight into blended target rows, stepped edges,
+// triangle pairs walked row by row together, linear filtering of 32-bit textures four pixels at a
+// time) give exactly the pixels of its general path. Tests switch them off to draw the same scene
+// both ways.
 #pragma once
 
 namespace zolk::platform::raster {
