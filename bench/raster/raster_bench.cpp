@@ -1,8 +1,10 @@
 // Fill rate of the software rasteriser: full-screen textured quads at 1024x768 into A8R8G8B8,
-// next to a memcpy of the same render target in the same run. Compare pixels per second of the
-// draws with the memcpy's (bytes per second / 4): the ratio is how many memcpys a frame costs.
+// next to a memcpy of the same render target in the same run: memcpys/screen is how many copies
+// of the render target's bytes one screenful of drawing costs (both timed by the wall clock).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -67,54 +69,79 @@ struct Scene {
     TLVertex quad[4];
 };
 
-void Report(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+// One copy of the render target's bytes, warm, averaged over a hundred: the same-run baseline.
+double RenderTargetCopySeconds()
 {
+    std::vector<DWORD> source(size_t(kWidth) * kHeight, 1), destination(size_t(kWidth) * kHeight);
+    std::memcpy(destination.data(), source.data(), source.size() * 4);
+    constexpr int kCopies = 100;
+    const auto start = Clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+        std::memcpy(destination.data(), source.data(), source.size() * 4);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() / kCopies;
+}
+
+// Mpixel/s of the screenfuls drawn, and how many copies of the render target one screenful costs.
+void Report(benchmark::State& state, Clock::time_point start)
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+    state.counters["memcpys/screen"] =
+        seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) / RenderTargetCopySeconds();
 }
 
 void BM_MemcpyRenderTarget(benchmark::State& state)
 {
     std::vector<DWORD> source(size_t(kWidth) * kHeight, 1), destination(size_t(kWidth) * kHeight);
+    const auto start = Clock::now();
     for (auto _ : state) {
         std::memcpy(destination.data(), source.data(), source.size() * 4);
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
-    Report(state);
+    Report(state, start);
 }
 BENCHMARK(BM_MemcpyRenderTarget)->Unit(benchmark::kMicrosecond);
 
 void BM_TexturedLinearBlended(benchmark::State& state)
 {
     Scene scene(D3DTEXF_LINEAR, true, 0xFFFFFFFF);
+    const auto start = Clock::now();
     for (auto _ : state) {
         scene.Draw();
         benchmark::ClobberMemory();
     }
-    Report(state);
+    Report(state, start);
 }
 BENCHMARK(BM_TexturedLinearBlended)->Unit(benchmark::kMicrosecond);
 
 void BM_TexturedLinearBlendedTinted(benchmark::State& state)
 {
     Scene scene(D3DTEXF_LINEAR, true, 0x80FF8040);
+    const auto start = Clock::now();
     for (auto _ : state) {
         scene.Draw();
         benchmark::ClobberMemory();
     }
-    Report(state);
+    Report(state, start);
 }
 BENCHMARK(BM_TexturedLinearBlendedTinted)->Unit(benchmark::kMicrosecond);
 
 void BM_TexturedPointOpaque(benchmark::State& state)
 {
     Scene scene(D3DTEXF_POINT, false, 0xFFFFFFFF);
+    const auto start = Clock::now();
     for (auto _ : state) {
         scene.Draw();
         benchmark::ClobberMemory();
     }
-    Report(state);
+    Report(state, start);
 }
 BENCHMARK(BM_TexturedPointOpaque)->Unit(benchmark::kMicrosecond);
 
@@ -123,6 +150,7 @@ BENCHMARK(BM_TexturedPointOpaque)->Unit(benchmark::kMicrosecond);
 void BM_SpritesAtTextureSize(benchmark::State& state)
 {
     Scene scene(D3DTEXF_LINEAR, true, 0xFFFFFFFF);
+    const auto start = Clock::now();
     for (auto _ : state) {
         for (UINT ty = 0; ty < kHeight; ty += kTextureSize)
             for (UINT tx = 0; tx < kWidth; tx += kTextureSize) {
@@ -136,7 +164,7 @@ void BM_SpritesAtTextureSize(benchmark::State& state)
             }
         benchmark::ClobberMemory();
     }
-    Report(state);
+    Report(state, start);
 }
 BENCHMARK(BM_SpritesAtTextureSize)->Unit(benchmark::kMicrosecond);
 
@@ -144,11 +172,12 @@ void BM_ClearRenderTarget(benchmark::State& state)
 {
     Scene scene(D3DTEXF_POINT, false, 0xFFFFFFFF);
     const D3DVIEWPORT8 viewport{0, 0, kWidth, kHeight, 0, 1};
+    const auto start = Clock::now();
     for (auto _ : state) {
         Clear(scene.targets, viewport, 0, nullptr, D3DCLEAR_TARGET, 0xFF8080A4, 0, 0);
         benchmark::ClobberMemory();
     }
-    Report(state);
+    Report(state, start);
 }
 BENCHMARK(BM_ClearRenderTarget)->Unit(benchmark::kMicrosecond);
 
