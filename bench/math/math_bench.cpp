@@ -289,6 +289,33 @@ void GlmTransformCoordCalled(benchmark::State& state)
     Finish(state);
 }
 
+// The multiply and the normalisation behind a call per item as well, for the same reason.
+[[gnu::noinline]] void GlmMultiplyCall(glm::mat4& out, const glm::mat4& a, const glm::mat4& b) { out = b * a; }
+
+void GlmMultiplyCalled(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            GlmMultiplyCall(d.gOut[i], d.ga[i], d.gb[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+[[gnu::noinline]] void GlmNormalizeCall(glm::vec3& out, const glm::vec3& v) { out = glm::normalize(v); }
+
+void GlmNormalizeCalled(benchmark::State& state)
+{
+    Data& d = TheData();
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            GlmNormalizeCall(d.gvOut[i], d.gv[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
 void GlmSlerp(benchmark::State& state)
 {
     Data& d = TheData();
@@ -392,12 +419,14 @@ void LibrarySinPair(benchmark::State& state)
 #define ZOLK_TIERS ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
 
 BENCHMARK(GlmMultiply);
+BENCHMARK(GlmMultiplyCalled);
 BENCHMARK(ZolkMultiply) ZOLK_TIERS;
 BENCHMARK(GlmInverse);
 BENCHMARK(ZolkInverse) ZOLK_TIERS;
 BENCHMARK(GlmTranspose);
 BENCHMARK(ZolkTranspose) ZOLK_TIERS;
 BENCHMARK(GlmNormalize);
+BENCHMARK(GlmNormalizeCalled);
 BENCHMARK(ZolkNormalize) ZOLK_TIERS;
 BENCHMARK(DirectNormalize)->Arg(2);
 BENCHMARK(GlmTransformCoord);
@@ -442,10 +471,16 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTime ratios against glm (goal on the SSE2 tier, /2: at most 1)\n");
-    const char* const pairs[][2] = {{"Multiply", "GlmMultiply"},         {"Inverse", "GlmInverse"},
-                                    {"Transpose", "GlmTranspose"},       {"Normalize", "GlmNormalize"},
-                                    {"TransformCoord", "GlmTransformCoord"}, {"TransformCoord", "GlmTransformCoordCalled"},
-                                    {"Slerp", "GlmSlerp"},               {"YawPitchRoll", "GlmYawPitchRoll"}};
+    const char* const pairs[][2] = {{"Multiply", "GlmMultiply"},
+                                    {"Multiply", "GlmMultiplyCalled"},
+                                    {"Inverse", "GlmInverse"},
+                                    {"Transpose", "GlmTranspose"},
+                                    {"Normalize", "GlmNormalize"},
+                                    {"Normalize", "GlmNormalizeCalled"},
+                                    {"TransformCoord", "GlmTransformCoord"},
+                                    {"TransformCoord", "GlmTransformCoordCalled"},
+                                    {"Slerp", "GlmSlerp"},
+                                    {"YawPitchRoll", "GlmYawPitchRoll"}};
     for (const auto& [what, glm] : pairs)
         for (const char* tier : {"/2", "/3", "/1", "/0"})
             reporter.PrintRatio(std::string("Zolk") + what + tier, glm);
