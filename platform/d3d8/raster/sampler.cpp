@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "platform/d3d8/raster/fast_paths.h"
+#include "platform/d3d8/raster/packed_runs.h"
 
 namespace zolk::platform::raster {
 namespace {
 
 constexpr int kBorder = -1;
+
+using DecodeRunFunction = void (*)(const BYTE* texels, int count, DWORD* out);
 
 // A texel index for any integer coordinate, or kBorder.
 inline int Address(int i, int size, DWORD mode)
@@ -120,13 +123,20 @@ void SamplePoint(const Sampler& s, const float* u, const float* v, int count, DW
     }
 }
 
-template <TexelFetch Fetch>
+// `DecodeRun`, where given, decodes consecutive texels of a row faster than fetching each.
+template <TexelFetch Fetch, DecodeRunFunction DecodeRun = nullptr>
 void SampleRow(const Sampler& s, int x, int step, int y, int count, DWORD* out)
 {
     const int last = x + step * (count - 1);
     const bool inside = y >= 0 && y < s.height && x >= 0 && x < s.width && last >= 0 && last < s.width;
     if (inside) {
         // Addressing leaves every index as it is; the texels are read straight from the row.
+        if constexpr (DecodeRun != nullptr) {
+            if (step == 1 && FastPathsEnabled()) {
+                DecodeRun(s.level.bits + std::ptrdiff_t(y) * s.level.pitch + 2 * std::ptrdiff_t(x), count, out);
+                return;
+            }
+        }
         if (step == 1) {
             for (int i = 0; i < count; ++i)
                 out[i] = Fetch(s.level.bits, s.level.pitch, UINT(x + i), UINT(y));
@@ -321,10 +331,16 @@ struct SamplerRow {
     SampleRowFunction row;
 };
 
-template <TexelFetch Fetch>
+template <TexelFetch Fetch, DecodeRunFunction DecodeRun = nullptr>
 constexpr SamplerRow Row(D3DFORMAT format)
 {
-    return {format, Fetch, SamplePoint<Fetch>, SampleLinear<Fetch>, SampleRow<Fetch>};
+    return {format, Fetch, SamplePoint<Fetch>, SampleLinear<Fetch>, SampleRow<Fetch, DecodeRun>};
+}
+
+template <texel::PackedLayout L>
+constexpr SamplerRow Packed16Row(D3DFORMAT format)
+{
+    return Row<texel::FetchPacked<WORD, L>, DecodePackedRun<L>>(format);
 }
 
 using namespace texel;
@@ -334,13 +350,13 @@ constexpr SamplerRow kSamplers[] = {
     Row<FetchA8R8G8B8>(D3DFMT_A8R8G8B8),
     Row<FetchX8R8G8B8>(D3DFMT_X8R8G8B8),
     Row<FetchR8G8B8>(D3DFMT_R8G8B8),
-    Row<FetchPacked<WORD, k565>>(D3DFMT_R5G6B5),
-    Row<FetchPacked<WORD, kX555>>(D3DFMT_X1R5G5B5),
-    Row<FetchPacked<WORD, k1555>>(D3DFMT_A1R5G5B5),
-    Row<FetchPacked<WORD, k4444>>(D3DFMT_A4R4G4B4),
-    Row<FetchPacked<WORD, kX444>>(D3DFMT_X4R4G4B4),
+    Packed16Row<k565>(D3DFMT_R5G6B5),
+    Packed16Row<kX555>(D3DFMT_X1R5G5B5),
+    Packed16Row<k1555>(D3DFMT_A1R5G5B5),
+    Packed16Row<k4444>(D3DFMT_A4R4G4B4),
+    Packed16Row<kX444>(D3DFMT_X4R4G4B4),
     Row<FetchPacked<BYTE, k332>>(D3DFMT_R3G3B2),
-    Row<FetchPacked<WORD, k8332>>(D3DFMT_A8R3G3B2),
+    Packed16Row<k8332>(D3DFMT_A8R3G3B2),
     Row<FetchA8>(D3DFMT_A8),
     Row<FetchL8>(D3DFMT_L8),
     Row<FetchA8L8>(D3DFMT_A8L8),

@@ -73,6 +73,11 @@ const Scene kScenes[] = {
      false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
     {"QuarterTexelOffPoint", 10.25f + kO, 7 + kO, 42.25f + kO, 39 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT,
      true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    // The minimal device's sprite: 16-bit texels, alpha-tested, or blended.
+    {"AlphaTestedA1R5G5B5", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, false,
+     true, 0xFFFFFFFF, D3DFMT_X8R8G8B8, D3DFMT_A1R5G5B5},
+    {"BlendedA4R4G4B4", 3 + kO, 9 + kO, 35 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true, false,
+     0xFFFFFFFF, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4},
     {"TintedOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
      false, 0xC0FFFFFF, D3DFMT_X8R8G8B8},
 };

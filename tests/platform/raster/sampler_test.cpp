@@ -241,5 +241,33 @@ TEST(SamplerReference, LinearShortcutForThirtyTwoBitTexturesAgreesWithTheReferen
                 }
 }
 
+// Rows of 16-bit packed texels are decoded eight at a time where a run of texels lies inside the
+// texture: every value of every such format, in runs of several lengths and starts, must decode as
+// the texel fetch decodes it alone.
+TEST(SamplerRows, PackedSixteenBitRunsDecodeEveryValueAsTheFetchDoes)
+{
+    std::vector<WORD> texels(256 * 256);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = WORD(i);
+    struct Run {
+        int x, count;
+    };
+    for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4,
+                             D3DFMT_A8R3G3B2}) {
+        const TextureView texture = OneLevel(format, texels.data(), 512, 256, 256);
+        Sampler sampler;
+        ASSERT_TRUE(PrepareSampler(StageState{}, texture, 0, D3DTEXF_POINT, sampler));
+        const TexelFetch fetch = FindTexelFetch(format);
+        for (UINT y = 0; y < 256; ++y)
+            for (const Run run : {Run{0, 64}, Run{64, 64}, Run{128, 64}, Run{192, 64}, Run{3, 13}, Run{250, 6}}) {
+                DWORD decoded[64];
+                sampler.sampleRow(sampler, run.x, 1, int(y), run.count, decoded);
+                for (int i = 0; i < run.count; ++i)
+                    ASSERT_EQ(decoded[i], fetch(texture.levels[0].bits, 512, UINT(run.x + i), y))
+                        << "format " << format << " texel " << run.x + i << "," << y;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace zolk::platform::raster::testing
