@@ -123,20 +123,13 @@ void SamplePoint(const Sampler& s, const float* u, const float* v, int count, DW
     }
 }
 
-// `DecodeRun`, where given, decodes consecutive texels of a row faster than fetching each.
-template <TexelFetch Fetch, DecodeRunFunction DecodeRun = nullptr>
+template <TexelFetch Fetch>
 void SampleRow(const Sampler& s, int x, int step, int y, int count, DWORD* out)
 {
     const int last = x + step * (count - 1);
     const bool inside = y >= 0 && y < s.height && x >= 0 && x < s.width && last >= 0 && last < s.width;
     if (inside) {
         // Addressing leaves every index as it is; the texels are read straight from the row.
-        if constexpr (DecodeRun != nullptr) {
-            if (step == 1 && FastPathsEnabled()) {
-                DecodeRun(s.level.bits + std::ptrdiff_t(y) * s.level.pitch + 2 * std::ptrdiff_t(x), count, out);
-                return;
-            }
-        }
         if (step == 1) {
             for (int i = 0; i < count; ++i)
                 out[i] = Fetch(s.level.bits, s.level.pitch, UINT(x + i), UINT(y));
@@ -153,6 +146,18 @@ void SampleRow(const Sampler& s, int x, int step, int y, int count, DWORD* out)
     const int row = Address(y, s.height, s.addressV);
     for (int i = 0; i < count; ++i)
         out[i] = Texel<Fetch>(s, xs[i], row);
+}
+
+// SampleRow for formats whose consecutive texels `DecodeRun` decodes faster than fetching each.
+template <TexelFetch Fetch, DecodeRunFunction DecodeRun>
+void SampleRowDecoded(const Sampler& s, int x, int step, int y, int count, DWORD* out)
+{
+    const bool inside = y >= 0 && y < s.height && x >= 0 && x + count <= s.width;
+    if (step == 1 && inside && FastPathsEnabled()) {
+        DecodeRun(s.level.bits + std::ptrdiff_t(y) * s.level.pitch + 2 * std::ptrdiff_t(x), count, out);
+        return;
+    }
+    SampleRow<Fetch>(s, x, step, y, count, out);
 }
 
 template <TexelFetch Fetch>
@@ -331,16 +336,17 @@ struct SamplerRow {
     SampleRowFunction row;
 };
 
-template <TexelFetch Fetch, DecodeRunFunction DecodeRun = nullptr>
+template <TexelFetch Fetch>
 constexpr SamplerRow Row(D3DFORMAT format)
 {
-    return {format, Fetch, SamplePoint<Fetch>, SampleLinear<Fetch>, SampleRow<Fetch, DecodeRun>};
+    return {format, Fetch, SamplePoint<Fetch>, SampleLinear<Fetch>, SampleRow<Fetch>};
 }
 
 template <texel::PackedLayout L>
 constexpr SamplerRow Packed16Row(D3DFORMAT format)
 {
-    return Row<texel::FetchPacked<WORD, L>, DecodePackedRun<L>>(format);
+    constexpr TexelFetch fetch = texel::FetchPacked<WORD, L>;
+    return {format, fetch, SamplePoint<fetch>, SampleLinear<fetch>, SampleRowDecoded<fetch, DecodePackedRun<L>>};
 }
 
 using namespace texel;
