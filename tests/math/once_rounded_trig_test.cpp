@@ -1,7 +1,7 @@
 // The once-rounded sine and arc tangent against the C library's double functions rounded to float,
 // which the plain routines use: the bits must agree for every argument. The default tests sweep the
 // kernels' ranges with a stride and add edge and random arguments; the disabled ones sweep every float
-// of the ranges (run them with --gtest_also_run_disabled_tests; a minute or two each).
+// of the ranges (run them with --gtest_also_run_disabled_tests; about a minute each).
 #include <gtest/gtest.h>
 
 #include <cmath>
