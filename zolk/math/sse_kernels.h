@@ -132,10 +132,13 @@ inline __m128 RefinedRcp(__m128 d)
     return _mm_sub_ps(_mm_add_ps(r, r), _mm_mul_ps(_mm_mul_ps(d, r), r));
 }
 
-// v scaled to unit length by the squared length s (in every lane); zeros below 2^-46.
+// Squared lengths below this give zeros in the SSE and SSE2 normalisations.
+inline constexpr float kShortestSquaredLength = 0x1p-46f;
+
+// v scaled to unit length by the squared length s (in every lane); zeros below the shortest length.
 inline __m128 ScaleByRsqrt(__m128 v, __m128 s)
 {
-    const __m128 keep = _mm_cmpge_ps(s, _mm_set1_ps(0x1p-46f));
+    const __m128 keep = _mm_cmpge_ps(s, _mm_set1_ps(kShortestSquaredLength));
     return _mm_and_ps(keep, _mm_mul_ps(v, RefinedRsqrt(s)));
 }
 
@@ -186,10 +189,17 @@ ZolkVector4* Vec4Transform(ZolkVector4* out, const ZolkVector4* v, const ZolkMat
     return out;
 }
 
+// B stays in four registers and each row of the product is stored before the next row of A is read.
+// That order is safe when the output is A (row i of A is read before row i of the output is written,
+// and no later row needs it) or B (read whole first). It also keeps the routine fast: as the output may
+// be A, the compiler cannot hoist the broadcasts of later rows above the store, which would need more
+// registers than there are and spill them.
 template <class Ops>
 ZolkMatrix* MatrixMultiply(ZolkMatrix* out, const ZolkMatrix* m1, const ZolkMatrix* m2)
 {
-    StoreMatrix(out, Product<Ops>(*m1, *m2));
+    const MatrixRows b = LoadMatrix(*m2);
+    for (int i = 0; i < 4; ++i)
+        Store4(out->m[i], RowTimes<Ops>(Load4(m1->m[i]), b));
     return out;
 }
 
@@ -254,11 +264,29 @@ ZolkVector3* Vec3TransformCoord(ZolkVector3* out, const ZolkVector3* v, const Zo
 
 // --- Normalisation ---------------------------------------------------------------------------------
 
+// The same arithmetic as ScaleByRsqrt on the lowest lane alone, with x, y and z kept in the two
+// registers that load them: s = (x^2 + y^2) + z^2 needs one shuffle, the refinement runs on one lane
+// and is broadcast once, and the record is stored without gathering it into one register first. A
+// vector too short to normalise is rare, so it takes a branch instead of a mask on every result.
 template <class Ops>
 ZolkVector3* Vec3Normalize(ZolkVector3* out, const ZolkVector3* v)
 {
-    const __m128 p = Load3<Ops>(&v->x);
-    Store3<Ops>(&out->x, ScaleByRsqrt(p, Dot4(p, p)));
+    const __m128 xy = Ops::Load2(&v->x), z = _mm_load_ss(&v->z);
+    const __m128 xy2 = _mm_mul_ps(xy, xy);
+    const __m128 s = _mm_add_ss(_mm_add_ss(xy2, Ops::template Splat<1>(xy2)), _mm_mul_ss(z, z));
+    if (!(_mm_cvtss_f32(s) >= kShortestSquaredLength)) {
+        const __m128 zero = _mm_setzero_ps();
+        Ops::Store2(&out->x, zero);
+        _mm_store_ss(&out->z, zero);
+        return out;
+    }
+    // The estimate of the packed instruction, as ScaleByRsqrt takes it; the refinement's arithmetic is
+    // exact per lane, so doing it on one lane changes no bit.
+    const __m128 r = _mm_rsqrt_ps(s);
+    const __m128 srr = _mm_mul_ss(_mm_mul_ss(s, r), r);
+    const __m128 refined = _mm_mul_ss(_mm_mul_ss(_mm_set_ss(0.5f), r), _mm_sub_ss(_mm_set_ss(3.0f), srr));
+    Ops::Store2(&out->x, _mm_mul_ps(xy, Ops::template Splat<0>(refined)));
+    _mm_store_ss(&out->z, _mm_mul_ss(z, refined));
     return out;
 }
 
