@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -205,6 +206,19 @@ void DirectNormalize(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i)
             normalize(&d.vOut[i], &d.v[i]);
+        benchmark::ClobberMemory();
+    }
+    Finish(state);
+}
+
+void DirectMultiply(benchmark::State& state)
+{
+    SetTier(state);
+    Data& d = TheData();
+    const auto multiply = zolk::CurrentMathTable().MatrixMultiply;
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i)
+            multiply(&d.out[i], &d.a[i], &d.b[i]);
         benchmark::ClobberMemory();
     }
     Finish(state);
@@ -416,51 +430,68 @@ void LibrarySinPair(benchmark::State& state)
     Finish(state);
 }
 
+// With repetitions, the fastest repetition as well as the median: on a shared machine other work only
+// ever adds time, so the minimum is the steadier estimate of what the code itself costs.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+#define ZOLK_BENCHMARK(f) BENCHMARK(f)->ComputeStatistics("min", Fastest)
 #define ZOLK_TIERS ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
 
-BENCHMARK(GlmMultiply);
-BENCHMARK(GlmMultiplyCalled);
-BENCHMARK(ZolkMultiply) ZOLK_TIERS;
-BENCHMARK(GlmInverse);
-BENCHMARK(ZolkInverse) ZOLK_TIERS;
-BENCHMARK(GlmTranspose);
-BENCHMARK(ZolkTranspose) ZOLK_TIERS;
-BENCHMARK(GlmNormalize);
-BENCHMARK(GlmNormalizeCalled);
-BENCHMARK(ZolkNormalize) ZOLK_TIERS;
-BENCHMARK(DirectNormalize)->Arg(2);
-BENCHMARK(GlmTransformCoord);
-BENCHMARK(GlmTransformCoordCalled);
-BENCHMARK(ZolkTransformCoord) ZOLK_TIERS;
-BENCHMARK(GlmSlerp);
-BENCHMARK(ZolkSlerp) ZOLK_TIERS;
-BENCHMARK(GlmYawPitchRoll);
-BENCHMARK(ZolkYawPitchRoll) ZOLK_TIERS;
-BENCHMARK(LibraryAtan2);
-BENCHMARK(KernelAtan2);
-BENCHMARK(LibrarySinPair);
-BENCHMARK(KernelSinPair);
+ZOLK_BENCHMARK(GlmMultiply);
+ZOLK_BENCHMARK(GlmMultiplyCalled);
+ZOLK_BENCHMARK(ZolkMultiply) ZOLK_TIERS;
+ZOLK_BENCHMARK(DirectMultiply)->Arg(2);
+ZOLK_BENCHMARK(GlmInverse);
+ZOLK_BENCHMARK(ZolkInverse) ZOLK_TIERS;
+ZOLK_BENCHMARK(GlmTranspose);
+ZOLK_BENCHMARK(ZolkTranspose) ZOLK_TIERS;
+ZOLK_BENCHMARK(GlmNormalize);
+ZOLK_BENCHMARK(GlmNormalizeCalled);
+ZOLK_BENCHMARK(ZolkNormalize) ZOLK_TIERS;
+ZOLK_BENCHMARK(DirectNormalize)->Arg(2);
+ZOLK_BENCHMARK(GlmTransformCoord);
+ZOLK_BENCHMARK(GlmTransformCoordCalled);
+ZOLK_BENCHMARK(ZolkTransformCoord) ZOLK_TIERS;
+ZOLK_BENCHMARK(GlmSlerp);
+ZOLK_BENCHMARK(ZolkSlerp) ZOLK_TIERS;
+ZOLK_BENCHMARK(GlmYawPitchRoll);
+ZOLK_BENCHMARK(ZolkYawPitchRoll) ZOLK_TIERS;
+ZOLK_BENCHMARK(LibraryAtan2);
+ZOLK_BENCHMARK(KernelAtan2);
+ZOLK_BENCHMARK(LibrarySinPair);
+ZOLK_BENCHMARK(KernelSinPair);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // With repetitions the median and the fastest repetition stand for the benchmark; without them,
+    // the single run stands for both.
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_median[name] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                m_fastest[name] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                m_median[name] = m_fastest[name] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
+    void PrintHeading(const char* title) const { std::printf("\n%-55s %6s %7s\n", title, "median", "fastest"); }
+
     void PrintRatio(const std::string& measured, const std::string& baseline) const
     {
-        const auto a = m_seconds.find(measured), b = m_seconds.find(baseline);
-        if (a == m_seconds.end() || b == m_seconds.end())
+        const auto a = m_median.find(measured), b = m_median.find(baseline);
+        if (a == m_median.end() || b == m_median.end())
             return;
-        std::printf("%-28s / %-24s %6.2f\n", measured.c_str(), baseline.c_str(), a->second / b->second);
+        std::printf("%-28s / %-24s %6.2f %7.2f\n", measured.c_str(), baseline.c_str(), a->second / b->second,
+                    m_fastest.at(measured) / m_fastest.at(baseline));
     }
 
 private:
-    std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_median, m_fastest;
 };
 
 }  // namespace
@@ -470,7 +501,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nTime ratios against glm (goal on the SSE2 tier, /2: at most 1)\n");
+    reporter.PrintHeading("Time ratios against glm (goal on the SSE2 tier, /2: at most 1)");
     const char* const pairs[][2] = {{"Multiply", "GlmMultiply"},
                                     {"Multiply", "GlmMultiplyCalled"},
                                     {"Inverse", "GlmInverse"},
@@ -484,8 +515,14 @@ int main(int argc, char** argv)
     for (const auto& [what, glm] : pairs)
         for (const char* tier : {"/2", "/3", "/1", "/0"})
             reporter.PrintRatio(std::string("Zolk") + what + tier, glm);
-    reporter.PrintRatio("ZolkNormalize/2", "DirectNormalize/2");
-    std::printf("\nThe slerp's trigonometry against the C library (same bits)\n");
+    reporter.PrintHeading("SSE2 routines called past the entry point; what it adds");
+    for (const char* what : {"Multiply", "Normalize"}) {
+        const std::string direct = std::string("Direct") + what + "/2";
+        reporter.PrintRatio(direct, std::string("Glm") + what);
+        reporter.PrintRatio(direct, std::string("Glm") + what + "Called");
+        reporter.PrintRatio(std::string("Zolk") + what + "/2", direct);
+    }
+    reporter.PrintHeading("The slerp's trigonometry against the C library (same bits)");
     reporter.PrintRatio("KernelAtan2", "LibraryAtan2");
     reporter.PrintRatio("KernelSinPair", "LibrarySinPair");
     reporter.PrintRatio("ZolkSlerp/2", "ZolkSlerp/0");

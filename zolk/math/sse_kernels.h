@@ -590,7 +590,8 @@ ZolkQuaternion* QuaternionRotationMatrix(ZolkQuaternion* out, const ZolkMatrix* 
 template <class Ops>
 ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, float pitch, float roll)
 {
-    const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(_mm_setr_ps(yaw, pitch, roll, 0.0f), _mm_set1_ps(0.5f)));
+    const __m128 half = math::Lanes(math::kSinCosLanes.half);
+    const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(_mm_setr_ps(yaw, pitch, roll, 0.0f), half));
     const __m128 yawPitch = _mm_unpacklo_ps(h.cos, h.sin);  // (cy, sy, cp, sp)
     const __m128 roll2 = _mm_unpackhi_ps(h.cos, h.sin);     // (cr, sr, ., .)
     // x = cy sp cr + sy cp sr; y = sy cp cr - cy sp sr; z = cy cp sr - sy sp cr; w = cy cp cr + sy sp sr
