@@ -1,6 +1,8 @@
 // The maths entry points per implementation tier against glm's equivalents, measured in the same run.
 // Each benchmark runs over an array of records; the ratio to glm is the figure that matters, and the
 // ratios are printed after the table (processor time, steadier than wall time on a shared machine).
+// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true for ratios of the
+// medians and of the fastest repetitions.
 #define GLM_FORCE_INTRINSICS
 #include <benchmark/benchmark.h>
 
@@ -197,7 +199,7 @@ void ZolkYawPitchRoll(benchmark::State& state)
     Finish(state);
 }
 
-// The cost of the dispatch itself: the bound implementation called directly.
+// The cost of the dispatch itself: the bound implementations called directly.
 void DirectNormalize(benchmark::State& state)
 {
     SetTier(state);
