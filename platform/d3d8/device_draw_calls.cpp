@@ -7,6 +7,7 @@
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/drawing_state.h"
 #include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster_view.h"
 #include "platform/d3d8/surface.h"
 #include "platform/d3d8/textures.h"
 
@@ -26,13 +27,6 @@ std::uint64_t ElementsOf(D3DPRIMITIVETYPE type, UINT count)
     case D3DPT_TRIANGLEFAN: return count + 2ull;
     default: return 0;
     }
-}
-
-raster::SurfaceView ViewOf(const Surface& surface)
-{
-    const SurfaceShape& shape = surface.Shape();
-    return raster::SurfaceView{surface.Memory().Bits(), INT(surface.Memory().RowPitch()), shape.width, shape.height,
-                               shape.format};
 }
 
 // The texture views and raster state of one draw.
@@ -106,9 +100,9 @@ void FillRasterState(const DeviceStates& states, const D3DVIEWPORT8& viewport, D
 void Prepare(const Surface& target, const Surface* depth, const DeviceStates& states, const D3DVIEWPORT8& viewport,
              DrawSetup& setup)
 {
-    setup.targets.color = ViewOf(target);
+    setup.targets.color = RasterViewOf(target);
     if (depth && states.render[D3DRS_ZENABLE] != D3DZB_FALSE)
-        setup.targets.depth = ViewOf(*depth);
+        setup.targets.depth = RasterViewOf(*depth);
     FillRasterState(states, viewport, setup);
 }
 
