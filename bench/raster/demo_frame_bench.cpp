@@ -10,10 +10,12 @@
 
 #include "platform/d3d8/raster/raster.h"
 #include "platform/window/presenter.h"
+#include "sprite_states.h"
 
 namespace {
 
 using namespace zolk::platform::raster;
+using zolk::platform::raster::bench::UseSpriteStates;
 
 constexpr UINT kWidth = 1024, kHeight = 768;
 constexpr UINT kSprites = 100;
@@ -95,22 +97,8 @@ struct DemoScene {
             texture.levels[0] = {reinterpret_cast<const BYTE*>(texels16.data()), 64 * 2, 64, 64};
         }
         targets.color = {reinterpret_cast<BYTE*>(target.data()), INT(kWidth * 4), kWidth, kHeight, D3DFMT_X8R8G8B8};
-        state.cullMode = D3DCULL_NONE;
-        state.zEnable = D3DZB_FALSE;
-        StageState& s = state.stages[0];
-        s.texture = &texture;
-        s.colorOp = s.alphaOp = D3DTOP_MODULATE;
-        s.colorArg1 = s.alphaArg1 = D3DTA_TEXTURE;
-        s.colorArg2 = s.alphaArg2 = D3DTA_DIFFUSE;
-        s.addressU = s.addressV = D3DTADDRESS_CLAMP;
-        s.magFilter = s.minFilter = D3DTEXF_LINEAR;
-        s.mipFilter = D3DTEXF_NONE;
-        state.stages[1].colorOp = state.stages[1].alphaOp = D3DTOP_DISABLE;
-        if (blend) {
-            state.alphaBlendEnable = TRUE;
-            state.srcBlend = D3DBLEND_SRCALPHA;
-            state.destBlend = D3DBLEND_INVSRCALPHA;
-        } else {
+        UseSpriteStates(state, texture, D3DTEXF_LINEAR, blend);
+        if (!blend) {
             state.alphaTestEnable = TRUE;
             state.alphaFunc = D3DCMP_GREATEREQUAL;
             state.alphaRef = 0x7F;

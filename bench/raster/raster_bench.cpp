@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/d3d8/raster/raster.h"
+#include "sprite_states.h"
 
 namespace {
 
 using namespace zolk::platform::raster;
+using zolk::platform::raster::bench::UseSpriteStates;
 
 constexpr UINT kWidth = 1024, kHeight = 768;
 constexpr UINT kTextureSize = 256;
@@ -42,18 +44,7 @@ struct Scene {
         texture.levels[0] = {reinterpret_cast<const BYTE*>(texels.data()), INT(kTextureSize * 4), kTextureSize,
                              kTextureSize};
         targets.color = {reinterpret_cast<BYTE*>(target.data()), INT(kWidth * 4), kWidth, kHeight, D3DFMT_A8R8G8B8};
-        // The sprite renderer's states.
-        state.cullMode = D3DCULL_NONE;
-        StageState& s = state.stages[0];
-        s.texture = &texture;
-        s.colorOp = s.alphaOp = D3DTOP_MODULATE;
-        s.colorArg1 = s.alphaArg1 = D3DTA_TEXTURE;
-        s.colorArg2 = s.alphaArg2 = D3DTA_DIFFUSE;
-        s.addressU = s.addressV = D3DTADDRESS_CLAMP;
-        s.magFilter = s.minFilter = filter;
-        state.alphaBlendEnable = blend;
-        state.srcBlend = D3DBLEND_SRCALPHA;
-        state.destBlend = D3DBLEND_INVSRCALPHA;
+        UseSpriteStates(state, texture, filter, blend);
         quad[0] = {-0.5f, -0.5f, 0, 1, color, 0, 0};
         quad[1] = {kWidth - 0.5f, -0.5f, 0, 1, color, 1, 0};
         quad[2] = {kWidth - 0.5f, kHeight - 0.5f, 0, 1, color, 1, 1};
