@@ -36,18 +36,18 @@ inline __m128 ReduceToQuadrant(__m128 angle, __m128 quadrant)
     return _mm_sub_ps(r, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Low)));
 }
 
-// sin r = r + r^3 (s1 + r^2 (s2 + r^2 s3)); cos r = 1 - r^2/2 + r^4 (c1 + r^2 (c2 + r^2 c3)).
+// sin r = r + r^3 ((s1 + r^2 s2) + r^4 s3); cos r = (1 - r^2/2) + r^4 ((c1 + r^2 c2) + r^4 c3). Grouped by
+// powers of r^2 rather than nested, so the dependent chain is three products and two sums shorter.
 inline SinCos4 SinCosOfRemainder(__m128 r)
 {
     const __m128 r2 = _mm_mul_ps(r, r);
-    __m128 s = _mm_add_ps(_mm_mul_ps(Lanes(kSinCosLanes.sin7), r2), Lanes(kSinCosLanes.sin5));
-    s = _mm_add_ps(_mm_mul_ps(s, r2), Lanes(kSinCosLanes.sin3));
-    s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, r2), r), r);
-    __m128 c = _mm_add_ps(_mm_mul_ps(Lanes(kSinCosLanes.cos8), r2), Lanes(kSinCosLanes.cos6));
-    c = _mm_add_ps(_mm_mul_ps(c, r2), Lanes(kSinCosLanes.cos4));
-    c = _mm_mul_ps(_mm_mul_ps(c, r2), r2);
-    c = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(r2, Lanes(kSinCosLanes.half))), Lanes(kSinCosLanes.one));
-    return {s, c};
+    const __m128 r3 = _mm_mul_ps(r2, r), r4 = _mm_mul_ps(r2, r2);
+    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes(kSinCosLanes.sin5), r2), Lanes(kSinCosLanes.sin3)),
+                                _mm_mul_ps(Lanes(kSinCosLanes.sin7), r4));
+    const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes(kSinCosLanes.cos6), r2), Lanes(kSinCosLanes.cos4)),
+                                _mm_mul_ps(Lanes(kSinCosLanes.cos8), r4));
+    const __m128 head = _mm_sub_ps(Lanes(kSinCosLanes.one), _mm_mul_ps(r2, Lanes(kSinCosLanes.half)));
+    return {_mm_add_ps(r, _mm_mul_ps(r3, s)), _mm_add_ps(head, _mm_mul_ps(r4, c))};
 }
 
 // Quadrant q: sin a = (sin r, cos r, -sin r, -cos r)[q mod 4], cos a = (cos r, -sin r, -cos r, sin r)[q mod 4].
