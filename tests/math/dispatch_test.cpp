@@ -100,9 +100,9 @@ TEST_F(DispatchTest, SetsReplaceTheSlotsTheyClaim)
     EXPECT_EQ(count(PlainMathTable), 57);
     EXPECT_EQ(count(X87Set), 8);
     EXPECT_EQ(count(SseSet), 33);
-    // The SSE2 set also replaces the slerp (slot 35), with a routine that gives the plain bits faster.
-    EXPECT_EQ(count(Sse2Set), 35);
-    EXPECT_NE(Sse2Set.QuaternionSlerp, PlainMathTable.QuaternionSlerp);
+    EXPECT_EQ(count(Sse2Set), 34);
+    EXPECT_EQ(Sse2Set.QuaternionSlerp, nullptr);
+    EXPECT_EQ(Sse2Set.MatrixRotationYawPitchRoll, nullptr);
     EXPECT_EQ(count(ThreeDNowSet), 57);
     EXPECT_EQ(count(AthlonSet), 5);
     // The SSE2 set keeps the SSE routines where SSE2 adds nothing, and leaves the quaternion inverse alone.

@@ -158,9 +158,27 @@ std::vector<std::uint32_t> BitsUpToNaN(const Record& r)
     return bits;
 }
 
-// The SSE2 slerp evaluates the sine and arc tangent with the once-rounded kernels: the plain bits on
+// The slerp as written down, with the C library's double-precision sine and arc tangent rounded once.
+ZolkQuaternion LibrarySlerp(const ZolkQuaternion& q1, const ZolkQuaternion& q2, float t)
+{
+    const float d = q1.x * q2.x + q1.y * q2.y + q1.z * q2.z + q1.w * q2.w;
+    const float sign = d < 0.0f ? -1.0f : 1.0f;
+    const float c = sign * d;
+    float k0 = 1.0f - t, k1 = t;
+    if (1.0f - c > 1.1920929e-7f) {
+        const float sn = std::sqrt(1.0f - c * c);
+        const float theta = static_cast<float>(std::atan2(static_cast<double>(sn), static_cast<double>(c)));
+        const float r = 1.0f / sn;
+        k0 = static_cast<float>(std::sin(static_cast<double>((1.0f - t) * theta))) * r;
+        k1 = static_cast<float>(std::sin(static_cast<double>(t * theta))) * r;
+    }
+    k1 = k1 * sign;
+    return {k0 * q1.x + k1 * q2.x, k0 * q1.y + k1 * q2.y, k0 * q1.z + k1 * q2.z, k0 * q1.w + k1 * q2.w};
+}
+
+// The slerp evaluates its sine and arc tangent with the once-rounded kernels: the library's bits on
 // every input, the linear branch, the library fallbacks (extrapolating t, non-finite values) included.
-TEST_F(PrecisionTest, Sse2SlerpGivesThePlainBits)
+TEST_F(PrecisionTest, SlerpGivesTheLibraryBits)
 {
     std::mt19937 rng(35);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f), wide(-4.0f, 4.0f);
@@ -168,9 +186,9 @@ TEST_F(PrecisionTest, Sse2SlerpGivesThePlainBits)
     const float inf = INFINITY, nan = NAN;
     const float kTs[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.3f, 1e-30f, 2.0f, -1.5f, 40.0f, inf, -inf, nan};
     const auto check = [](const ZolkQuaternion& a, const ZolkQuaternion& b, float t) {
-        ZolkQuaternion expected, actual;
-        PlainMathTable.QuaternionSlerp(&expected, &a, &b, t);
-        Sse2Set.QuaternionSlerp(&actual, &a, &b, t);
+        const ZolkQuaternion expected = LibrarySlerp(a, b, t);
+        ZolkQuaternion actual;
+        PlainMathTable.QuaternionSlerp(&actual, &a, &b, t);
         ASSERT_EQ(BitsUpToNaN(actual), BitsUpToNaN(expected))
             << "t " << t << " a " << a.x << " " << a.y << " " << a.z << " " << a.w << " b " << b.x << " " << b.y << " "
             << b.z << " " << b.w;

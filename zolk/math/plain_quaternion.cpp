@@ -171,27 +171,7 @@ void QuaternionToAxisAngle(const ZolkQuaternion* q, ZolkVector3* axis, float* an
     }
 }
 
-ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, const ZolkQuaternion* q2, float t)
-{
-    const float d = Dot4(*q1, *q2);
-    const float sign = d < 0.0f ? -1.0f : 1.0f;
-    const float c = sign * d;
-    float k0, k1;
-    if (1.0f - c > kEpsilon) {
-        const float sn = std::sqrt(1.0f - c * c);
-        const float theta = Atan2(sn, c);
-        const float r = 1.0f / sn;
-        k0 = Sin((1.0f - t) * theta) * r;
-        k1 = Sin(t * theta) * r;
-    } else {
-        k0 = 1.0f - t;
-        k1 = t;
-    }
-    k1 = k1 * sign;
-    const ZolkQuaternion a = *q1, b = *q2;
-    *out = {k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z, k0 * a.w + k1 * b.w};
-    return out;
-}
+// QuaternionSlerp has a file of its own.
 
 ZolkQuaternion* QuaternionSquad(ZolkQuaternion* out, const ZolkQuaternion* q1, const ZolkQuaternion* a,
                                 const ZolkQuaternion* b, const ZolkQuaternion* c, float t)

@@ -1,6 +1,5 @@
-// The SSE2 set: the SSE routines where SSE2 adds nothing, SSE2 moves and shuffles elsewhere, rotations
-// about X and Y with the polynomial sine and cosine, and a slerp that gives the plain routine's bits
-// without its calls into the C library.
+// The SSE2 set: the SSE routines where SSE2 adds nothing, SSE2 moves and shuffles elsewhere, and
+// rotations about X and Y with the polynomial sine and cosine.
 #include "zolk/math/dispatch.h"
 #include "zolk/math/sse2_set.h"
 #include "zolk/math/sse_kernels.h"
@@ -56,7 +55,6 @@ constinit const MathImplementationSet Sse2Set = [] {
     set.MatrixReflect = &simd::MatrixReflect<Sse2Ops>;
     set.MatrixRotationX = &sse2::MatrixRotationX;
     set.MatrixRotationY = &sse2::MatrixRotationY;
-    set.QuaternionSlerp = &sse2::QuaternionSlerp;
     // The SSE inverse of a quaternion has no SSE2 counterpart: the x87 or plain routine stays.
     set.QuaternionInverse = nullptr;
     return set;

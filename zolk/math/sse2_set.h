@@ -7,6 +7,5 @@ namespace zolk::sse2 {
 
 ZolkMatrix* MatrixRotationX(ZolkMatrix* out, float angle);
 ZolkMatrix* MatrixRotationY(ZolkMatrix* out, float angle);
-ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, const ZolkQuaternion* q2, float t);
 
 }  // namespace zolk::sse2

@@ -1,12 +1,17 @@
-// The SSE2 set's spherical linear interpolation: the plain routine's arithmetic, operation for operation,
-// in vector registers, with the once-rounded sine and arc tangent that give the C library's bits without
-// its calls.
+// Spherical linear interpolation. Its sine and arc tangent are double-precision values rounded once to
+// float; the once-rounded kernels give exactly those bits without calls into the C library, and the
+// rest of the arithmetic runs in vector registers in the order of the scalar statement:
+//   d = ((x1 x2 + y1 y2) + z1 z2) + w1 w2, sign = d < 0 ? -1 : 1, c = sign d;
+//   if 1 - c > 2^-23: sn = sqrt(1 - c c), theta = atan2(sn, c), r = 1 / sn,
+//                     k0 = sin((1 - t) theta) r, k1 = sin(t theta) r;
+//   else k0 = 1 - t, k1 = t;
+//   out = k0 q1 + (k1 sign) q2.
 #include "zolk/math/once_rounded_trig.h"
+#include "zolk/math/plain_set.h"
 #include "zolk/math/scalar.h"
-#include "zolk/math/sse2_set.h"
 #include "zolk/math/sse_kernels.h"
 
-namespace zolk::sse2 {
+namespace zolk::plain {
 
 using simd::Sse2Ops;
 
@@ -41,4 +46,4 @@ ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, c
     return out;
 }
 
-}  // namespace zolk::sse2
+}  // namespace zolk::plain
