@@ -311,6 +311,31 @@ TEST_F(PrecisionTest, SubnormalDeterminantIsSingularInEverySet)
     }
 }
 
+// The x87 products and transforms sum in extended precision and round once: 1e8 + 1 - 1e8 keeps its 1,
+// which a float sum loses. Output aliasing an input is allowed as well.
+TEST_F(PrecisionTest, X87SetRoundsEachSumOnce)
+{
+    const ZolkMatrix a = {1e8f, 1, -1e8f, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const ZolkMatrix ones = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1};
+    ZolkMatrix wide, narrow;
+    X87Set.MatrixMultiply(&wide, &a, &ones);
+    PlainMathTable.MatrixMultiply(&narrow, &a, &ones);
+    EXPECT_EQ(wide.m[0][0], 1.0f);
+    EXPECT_EQ(narrow.m[0][0], 0.0f);
+    ZolkMatrix transposed, aliased = a;
+    X87Set.MatrixMultiplyTranspose(&transposed, &a, &ones);
+    X87Set.MatrixMultiply(&aliased, &aliased, &ones);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(transposed.m[j][i], wide.m[i][j]) << i << j;
+            EXPECT_EQ(aliased.m[i][j], wide.m[i][j]) << i << j;
+        }
+    const ZolkVector4 v = {1e8f, 1, -1e8f, 0};
+    ZolkVector4 out;
+    X87Set.Vec4Transform(&out, &v, &ones);
+    EXPECT_EQ(out.x, 1.0f);
+}
+
 // --- The x87 table ------------------------------------------------------------------------------------
 
 TEST(InvSqrtTableTest, GivenRowsAreExact)

@@ -27,14 +27,17 @@ WideRow Times(Wide x, Wide y, Wide z, Wide w, const ZolkMatrix& m)
     return r;
 }
 
+// Each element is summed and rounded on its own, so that it never leaves the register stack as an
+// 80-bit temporary (the 16 wide values of a whole product do not fit in its eight registers).
 ZolkMatrix WideProduct(const ZolkMatrix& a, const ZolkMatrix& b)
 {
     ZolkMatrix r;
-    for (int i = 0; i < 4; ++i) {
-        const WideRow row = Times(a.m[i][0], a.m[i][1], a.m[i][2], a.m[i][3], b);
+#pragma GCC unroll 1
+    for (int i = 0; i < 4; ++i)
+#pragma GCC unroll 1
         for (int j = 0; j < 4; ++j)
-            r.m[i][j] = static_cast<float>(row.v[j]);
-    }
+            r.m[i][j] = static_cast<float>(Wide(a.m[i][0]) * b.m[0][j] + Wide(a.m[i][1]) * b.m[1][j] +
+                                           Wide(a.m[i][2]) * b.m[2][j] + Wide(a.m[i][3]) * b.m[3][j]);
     return r;
 }
 
