@@ -358,10 +358,10 @@ void GlmYawPitchRoll(benchmark::State& state)
 
 // --- The slerp's trigonometry: the once-rounded kernels against the C library's double functions --------
 
-// The arguments slerp hands them: the angle between two random unit quaternions from its sine and cosine,
+// The arguments slerp hands them: the cosine of the angle between two random unit quaternions,
 // and (1 - t) and t times that angle.
 struct SlerpAngles {
-    std::vector<float> sine, cosine, angle;
+    std::vector<float> cosine, angle;
 
     SlerpAngles()
     {
@@ -369,7 +369,6 @@ struct SlerpAngles {
         for (int i = 0; i < kCount; ++i) {
             const ZolkQuaternion &p = d.q1[i], &q = d.q2[i];
             const float c = std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w);
-            sine.push_back(std::sqrt(1.0f - c * c));
             cosine.push_back(c);
             angle.push_back(std::acos(c) * (i % 2 ? 0.3f : 0.7f));
         }
@@ -382,25 +381,30 @@ const SlerpAngles& TheAngles()
     return angles;
 }
 
-void KernelAtan2(benchmark::State& state)
+// The angle from the cosine, the square root included on both sides.
+void KernelSlerpAngle(benchmark::State& state)
 {
     const SlerpAngles& a = TheAngles();
     std::vector<float> out(kCount);
     for (auto _ : state) {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = zolk::math::Atan2RoundedOnce(a.sine[i], a.cosine[i]);
+        for (int i = 0; i < kCount; ++i) {
+            const __m128 c = _mm_set_ss(a.cosine[i]), cc = _mm_mul_ss(c, c), x = _mm_sub_ss(_mm_set_ss(1.0f), cc);
+            out[i] = _mm_cvtss_f32(zolk::math::SlerpAngleRoundedOnce(c, cc, x, _mm_sqrt_ss(x)));
+        }
         benchmark::ClobberMemory();
     }
     Finish(state);
 }
 
-void LibraryAtan2(benchmark::State& state)
+void LibrarySlerpAngle(benchmark::State& state)
 {
     const SlerpAngles& a = TheAngles();
     std::vector<float> out(kCount);
     for (auto _ : state) {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = static_cast<float>(std::atan2(static_cast<double>(a.sine[i]), static_cast<double>(a.cosine[i])));
+        for (int i = 0; i < kCount; ++i) {
+            const float c = a.cosine[i];
+            out[i] = zolk::math::LibraryAtan2(std::sqrt(1.0f - c * c), c);
+        }
         benchmark::ClobberMemory();
     }
     Finish(state);
@@ -458,8 +462,8 @@ ZOLK_BENCHMARK(GlmSlerp);
 ZOLK_BENCHMARK(ZolkSlerp) ZOLK_TIERS;
 ZOLK_BENCHMARK(GlmYawPitchRoll);
 ZOLK_BENCHMARK(ZolkYawPitchRoll) ZOLK_TIERS;
-ZOLK_BENCHMARK(LibraryAtan2);
-ZOLK_BENCHMARK(KernelAtan2);
+ZOLK_BENCHMARK(LibrarySlerpAngle);
+ZOLK_BENCHMARK(KernelSlerpAngle);
 ZOLK_BENCHMARK(LibrarySinPair);
 ZOLK_BENCHMARK(KernelSinPair);
 
@@ -525,7 +529,7 @@ int main(int argc, char** argv)
         reporter.PrintRatio(std::string("Zolk") + what + "/2", direct);
     }
     reporter.PrintHeading("The slerp's trigonometry against the C library (same bits)");
-    reporter.PrintRatio("KernelAtan2", "LibraryAtan2");
+    reporter.PrintRatio("KernelSlerpAngle", "LibrarySlerpAngle");
     reporter.PrintRatio("KernelSinPair", "LibrarySinPair");
     reporter.PrintRatio("ZolkSlerp/2", "ZolkSlerp/0");
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
-// The once-rounded sine and arc tangent against the C library's double functions rounded to float,
-// which the plain routines use: the bits must agree for every argument. The default tests sweep the
-// kernels' ranges with a stride and add edge and random arguments; the disabled ones sweep every float
-// of the ranges (run them with --gtest_also_run_disabled_tests; about a minute each).
+// The once-rounded sine and slerp angle against the C library's double functions rounded to float, which
+// define the plain slerp: the bits must agree for every argument. The default tests sweep the kernels'
+// ranges with a stride and add edge and random arguments; the disabled ones sweep every float of the
+// ranges (run them with --gtest_also_run_disabled_tests; under a minute each).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,7 +49,16 @@ std::uint64_t SinMismatches(std::uint32_t first, std::uint32_t last, std::uint32
     return mismatches;
 }
 
-// The arc tangent as slerp takes it: c = |q1.q2| with 1 - c > 2^-23, and sn = sqrt(1 - c^2) in floats.
+// The slerp angle of c in [0, 1 - 2^-23], with its arguments formed as slerp forms them.
+float SlerpAngle(float c)
+{
+    const float cc = c * c, x = 1.0f - cc, sn = std::sqrt(x);
+    return _mm_cvtss_f32(math::SlerpAngleRoundedOnce(_mm_set_ss(c), _mm_set_ss(cc), _mm_set_ss(x), _mm_set_ss(sn)));
+}
+
+std::uint32_t LibrarySlerpAngleBits(float c) { return LibraryAtan2Bits(std::sqrt(1.0f - c * c), c); }
+
+// Every c from 0 to just below 1 with a stride; returns the mismatches.
 std::uint64_t SlerpAngleMismatches(std::uint32_t stride)
 {
     std::uint64_t mismatches = 0;
@@ -57,20 +66,37 @@ std::uint64_t SlerpAngleMismatches(std::uint32_t stride)
         const float c = FromBits(static_cast<std::uint32_t>(b));
         if (!(1.0f - c > math::kEpsilon))
             continue;
-        const float sn = std::sqrt(1.0f - c * c);
-        mismatches += Bits(math::Atan2RoundedOnce(sn, c)) != LibraryAtan2Bits(sn, c);
+        mismatches += Bits(SlerpAngle(c)) != LibrarySlerpAngleBits(c);
     }
     return mismatches;
 }
 
-const std::uint32_t kSinLimitBits = Bits(static_cast<float>(math::kSinSeriesLimit));
+const float kSinLimit = static_cast<float>(math::kOnceRoundedSinLanes.seriesLimit[0]);
+const std::uint32_t kSinLimitBits = Bits(kSinLimit);
 
-TEST(OnceRoundedTrigTest, AtanTableHoldsTheNearestDoubles)
+// Each row's tangent point is a multiple of 1/256 near tan(asin(n)) for the n the row serves: u stays within
+// the kernel's bound at both ends of every row. Its arc tangent is the library's within a unit in the last
+// place (the table holds the nearest doubles).
+TEST(OnceRoundedTrigTest, SlerpAngleTableServesItsRows)
 {
-    for (int k = 0; k < math::kAtanTableSize; ++k) {
-        const double exact = std::atan(k / 16.0);
-        EXPECT_LE(std::fabs(math::kAtanOfSixteenths[k] - exact), std::fabs(exact) * 0x1p-52) << k;
+    for (int row = 0; row < math::kSlerpAngleRows; ++row) {
+        const double p = math::kSlerpAnglePoints[row];
+        EXPECT_EQ(p * 256, std::round(p * 256)) << row;
+        const double atanP = std::atan(p);
+        EXPECT_LE(std::fabs(math::kSlerpAngleAtanOfPoints[row] - atanP), atanP * 0x1p-52) << row;
+        const std::uint32_t first = static_cast<std::uint32_t>((math::kSlerpAngleFirstExponent << 4) + row) << 19;
+        for (const std::uint32_t squareBits : {first, first + (1u << 19) - 1}) {
+            const double n = std::sqrt(static_cast<double>(FromBits(squareBits)));
+            if (n > 0.7072)
+                continue;
+            const double d = std::sqrt(1.0 - n * n), u = (n - p * d) / (d + p * n);
+            EXPECT_LE(std::fabs(u), 0.00972) << row << " n " << n;
+            EXPECT_EQ(math::SlerpAngleRow(_mm_set_ss(FromBits(squareBits))), row);
+        }
     }
+    // Squares below the table's first exponent use its first row.
+    EXPECT_EQ(math::SlerpAngleRow(_mm_set_ss(0.0f)), 0);
+    EXPECT_EQ(math::SlerpAngleRow(_mm_set_ss(1e-30f)), 0);
 }
 
 TEST(OnceRoundedTrigTest, SinOfEdgeArgumentsGivesTheLibraryBits)
@@ -87,7 +113,7 @@ TEST(OnceRoundedTrigTest, SinOfEdgeArgumentsGivesTheLibraryBits)
                             1.0f,
                             1.5707963f,                      // pi/2 rounded to float
                             1.5707964f,
-                            static_cast<float>(math::kSinSeriesLimit),
+                            kSinLimit,
                             FromBits(kSinLimitBits - 1),
                             FromBits(kSinLimitBits + 1),     // just beyond the series: the library
                             2.0f,
@@ -126,24 +152,22 @@ TEST(OnceRoundedTrigTest, SlerpAngleSweepGivesTheLibraryBits)
     EXPECT_EQ(SlerpAngleMismatches(101), 0u);
 }
 
-TEST(OnceRoundedTrigTest, Atan2OfEdgeAndRandomArgumentsGivesTheLibraryBits)
+TEST(OnceRoundedTrigTest, SlerpAngleOfEdgeAndRandomCosinesGivesTheLibraryBits)
 {
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float kEdges[] = {0.0f,  -0.0f, FromBits(1), 1.1754944e-38f, 1e-20f, 0.25f, 0.5f, 0.999f,
-                            1.0f,  1.001f, 3.0f,       1e20f,          3.4028235e38f, inf, -inf,
-                            -1.0f, nan};
-    for (float y : kEdges)
-        for (float x : kEdges)
-            EXPECT_EQ(Bits(math::Atan2RoundedOnce(y, x)), LibraryAtan2Bits(y, x)) << y << ", " << x;
+    const float kEdges[] = {0.0f,        FromBits(1),           1.1754944e-38f, 1e-20f,
+                            0x1p-8f,     0.25f,                 0.5f,           0.70710671f,
+                            0.70710677f, 0.70710683f,           0.9f,           0.999f,
+                            1.0f - 0x1p-22f, FromBits(Bits(1.0f) - 3)};  // the largest cosine with an angle
+    for (float c : kEdges)
+        EXPECT_EQ(Bits(SlerpAngle(c)), LibrarySlerpAngleBits(c)) << c;
 
     std::mt19937 rng(32);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::uniform_int_distribution<std::uint32_t> positiveBits(0, 0x7F7FFFFFu);
     for (int i = 0; i < 300000; ++i) {
-        const float y = unit(rng), x = unit(rng);
-        ASSERT_EQ(Bits(math::Atan2RoundedOnce(y, x)), LibraryAtan2Bits(y, x)) << y << ", " << x;
-        const float by = FromBits(positiveBits(rng)), bx = FromBits(positiveBits(rng));
-        ASSERT_EQ(Bits(math::Atan2RoundedOnce(by, bx)), LibraryAtan2Bits(by, bx)) << by << ", " << bx;
+        const float c = unit(rng);
+        if (1.0f - c > math::kEpsilon) {
+            ASSERT_EQ(Bits(SlerpAngle(c)), LibrarySlerpAngleBits(c)) << c;
+        }
     }
 }
 

@@ -23,26 +23,26 @@ ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, c
     const __m128 d = _mm_add_ss(_mm_add_ss(_mm_add_ss(products, Sse2Ops::Splat<1>(products)),
                                            _mm_movehl_ps(products, products)),
                                 Sse2Ops::Splat<3>(products));
-    // -1 when the quaternions point apart (a NaN counts as +1): interpolating towards -q2 then takes the
-    // shorter arc. Made from a mask, because a branch on it would be a coin toss.
-    const __m128 one = _mm_set_ss(1.0f);
-    const __m128 sign = _mm_or_ps(one, _mm_and_ps(_mm_cmplt_ss(d, _mm_setzero_ps()), _mm_set_ss(-0.0f)));
-    const __m128 c = _mm_mul_ss(sign, d);
-    __m128 k;  // (k0, k1) in lanes 0 and 1
-    const __m128 tt = _mm_set1_ps(t);
+    // sign = -1 when the quaternions point apart (a NaN counts as +1): interpolating towards -q2 then takes
+    // the shorter arc. Kept as a sign bit, made from a mask: a branch on it would be a coin toss. c = sign d
+    // is |d| (for d = -0 too, where either zero gives the same angle).
+    const __m128 negative = _mm_and_ps(_mm_cmplt_ss(d, _mm_setzero_ps()), _mm_set_ss(-0.0f));
+    const __m128 c = _mm_andnot_ps(_mm_set_ss(-0.0f), d);
+    const __m128 one = _mm_set_ss(1.0f), tt = _mm_set1_ps(t);
     const __m128 oneMinusT = _mm_sub_ss(one, tt);
+    __m128 k;  // (k0, k1 sign) in lanes 0 and 1; multiplying by sign is exact, so it may come first
     if (_mm_comigt_ss(_mm_sub_ss(one, c), _mm_set_ss(math::kEpsilon))) {
-        const __m128 sn = _mm_sqrt_ss(_mm_sub_ss(one, _mm_mul_ss(c, c)));
-        const __m128 theta = math::Atan2RoundedOnce(sn, c);
+        const __m128 cc = _mm_mul_ss(c, c), x = _mm_sub_ss(one, cc);
+        const __m128 sn = _mm_sqrt_ss(x);
+        const __m128 theta = math::SlerpAngleRoundedOnce(c, cc, x, sn);
         const __m128 r = _mm_div_ss(one, sn);
-        // ((1 - t) theta, t theta) and their sines, each times r.
+        // ((1 - t) theta, t theta), their sines times (r, r sign).
         const __m128 angles = _mm_mul_ps(_mm_unpacklo_ps(oneMinusT, tt), Sse2Ops::Splat<0>(theta));
-        k = _mm_mul_ps(math::SinRoundedOnce(angles), Sse2Ops::Splat<0>(r));
+        k = _mm_mul_ps(math::SinRoundedOnce(angles), _mm_unpacklo_ps(r, _mm_xor_ps(r, negative)));
     } else {
-        k = _mm_unpacklo_ps(oneMinusT, tt);
+        k = _mm_unpacklo_ps(oneMinusT, _mm_xor_ps(tt, negative));
     }
-    const __m128 k1 = _mm_mul_ss(Sse2Ops::Splat<1>(k), sign);
-    simd::Store4(&out->x, _mm_add_ps(_mm_mul_ps(Sse2Ops::Splat<0>(k), a), _mm_mul_ps(Sse2Ops::Splat<0>(k1), b)));
+    simd::Store4(&out->x, _mm_add_ps(_mm_mul_ps(Sse2Ops::Splat<0>(k), a), _mm_mul_ps(Sse2Ops::Splat<1>(k), b)));
     return out;
 }
 

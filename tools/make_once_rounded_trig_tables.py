@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes zolk/math/once_rounded_trig_tables.cpp: the constants of the once-rounded sine and slerp angle.
+
+Both kernels evaluate in double precision, and their results are rounded to float only when no point
+halfway between two floats lies within a slack of them; this script derives the constants and the error
+bounds that the slacks must cover, and prints the bounds.
+
+Sine: sin a = a + a^3 P(a^2) on |a| <= 1.6, P the Chebyshev interpolant of degree 5 of
+(sin a - a)/a^3 in a^2, coefficients rounded to double. Its relative error is measured on a grid of
+200001 points; the kernel's slack is 2^-39.
+
+Slerp angle: for a point (c, sn) near the unit circle, n the smaller and d the larger coordinate,
+atan(n/d) = atan(p) + atan(u) with u = (n - p d)/(d + p n). Row j of the table serves the n whose
+square, as a float, has bits (111 * 16 + j) << 19: the exponents 2^-16 to 2^-1 with four leading
+fraction bits (smaller squares use row 0). p is tan(asin(n)) at the row's middle, rounded to a multiple
+of 1/256, so that p d and p n are exact in double precision; atan(p) is rounded to the nearest double.
+The bound on |u| and on the relative error of the series u - u^3/3 + u^5/5 is taken at the ends of every
+row, allowing for n and d each being off the unit circle by 2^-22; the kernel's slack is 2^-44.
+
+Needs python3-mpmath (Debian package).  python3 tools/make_once_rounded_trig_tables.py > zolk/math/once_rounded_trig_tables.cpp
+"""
+
+import struct
+import sys
+
+import mpmath
+
+mpmath.mp.prec = 120
+
+SIN_LIMIT = mpmath.mpf('1.6')
+SIN_DEGREE = 5
+SIN_SLACK_LOG2 = -39
+ANGLE_FIRST_EXPONENT = 111  # biased exponent of 2^-16
+ANGLE_FRACTION_BITS = 4
+ANGLE_ROWS = (127 - ANGLE_FIRST_EXPONENT) << ANGLE_FRACTION_BITS
+ANGLE_SLACK_LOG2 = -44
+
+
+def float_from_bits(bits):
+    return mpmath.mpf(struct.unpack('<f', struct.pack('<I', bits))[0])
+
+
+def sine_coefficients():
+    def p(z):
+        if z == 0:
+            return mpmath.mpf(-1) / 6
+        a = mpmath.sqrt(z)
+        return (mpmath.sin(a) - a) / (a * z)
+
+    poly = mpmath.chebyfit(p, [0, SIN_LIMIT ** 2], SIN_DEGREE + 1)
+    coefficients = [float(c) for c in reversed(poly)]  # lowest degree first, rounded to double
+    worst = mpmath.mpf(0)
+    steps = 200000
+    for i in range(1, steps + 1):
+        a = SIN_LIMIT * i / steps
+        z = a * a
+        q = mpmath.mpf(0)
+        for c in reversed(coefficients):
+            q = q * z + c
+        worst = max(worst, abs((a + a * z * q) / mpmath.sin(a) - 1))
+    return coefficients, worst
+
+
+def angle_rows():
+    rows = []
+    half = mpmath.sqrt(mpmath.mpf('0.5'))
+    for j in range(ANGLE_ROWS):
+        index = (ANGLE_FIRST_EXPONENT << ANGLE_FRACTION_BITS) + j
+        low = float_from_bits(index << (23 - ANGLE_FRACTION_BITS))
+        high = float_from_bits((index + 1) << (23 - ANGLE_FRACTION_BITS))
+        middle = min(mpmath.sqrt((low + high) / 2), half)
+        point = mpmath.mpf(round(256 * mpmath.tan(mpmath.asin(middle)))) / 256
+        rows.append((low, high, point))
+    return rows
+
+
+def angle_bounds(rows):
+    largest_n = mpmath.sqrt(mpmath.mpf('0.5')) * (1 + mpmath.mpf(2) ** -20)
+    off = mpmath.mpf(2) ** -22
+    worst_u = worst_error = mpmath.mpf(0)
+    for j, (low, high, point) in enumerate(rows):
+        ends = [mpmath.sqrt(low) * (1 - off), min(mpmath.sqrt(high) * (1 + off), largest_n)]
+        if j == 0:  # row 0 also serves every smaller n; sn is never below 2^-12 where it is the smaller
+            ends = [mpmath.mpf(2) ** -12, mpmath.mpf(2) ** -10] + ends[1:]
+        if ends[0] > largest_n:
+            continue
+        for n in ends:
+            for scale in (1 + off, 1 - off):
+                d = mpmath.sqrt(1 - n * n) * scale
+                ratio = n / d
+                u = (ratio - point) / (1 + point * ratio)
+                theta = mpmath.atan(point) + mpmath.atan(u)
+                worst_u = max(worst_u, abs(u))
+                worst_error = max(worst_error, abs(u) ** 7 / 7 / theta)
+    return worst_u, worst_error
+
+
+def hex_list(values, per_line):
+    text = [float(v).hex() for v in values]
+    lines = [', '.join(text[i:i + per_line]) for i in range(0, len(text), per_line)]
+    return ',\n'.join('    ' + line for line in lines)
+
+
+def main():
+    coefficients, sin_error = sine_coefficients()
+    rows = angle_rows()
+    largest_u, angle_error = angle_bounds(rows)
+    log2 = lambda x: float(mpmath.log(x, 2))
+    print('sine: relative error 2^%.2f (slack 2^%d)' % (log2(sin_error), SIN_SLACK_LOG2), file=sys.stderr)
+    print('slerp angle: |u| <= %.5f, series error 2^%.2f (slack 2^%d)'
+          % (float(largest_u), log2(angle_error), ANGLE_SLACK_LOG2), file=sys.stderr)
+    assert log2(sin_error) < SIN_SLACK_LOG2 - 1 and log2(angle_error) < ANGLE_SLACK_LOG2 - 1
+
+    pairs = ',\n'.join('        {%s, %s}' % (c.hex(), c.hex()) for c in coefficients)
+    out = sys.stdout
+    out.write('// Generated by tools/make_once_rounded_trig_tables.py; see there for how.\n')
+    out.write('// Sine: relative error below 2^%.1f. Slerp angle: |u| <= %.5f, series error below 2^%.1f.\n'
+              % (log2(sin_error) + 0.05, float(largest_u) + 0.000005, log2(angle_error) + 0.05))
+    out.write('#include "zolk/math/once_rounded_trig.h"\n\nnamespace zolk::math {\n\n')
+    out.write('constinit const OnceRoundedSinLanes kOnceRoundedSinLanes = {\n')
+    out.write('    .coefficients = {\n%s},\n' % pairs)
+    out.write('    .signBit = {-0x0p+0, -0x0p+0},\n')
+    out.write('    .seriesLimit = {%s, %s},\n' % (float(SIN_LIMIT).hex(), float(SIN_LIMIT).hex()))
+    out.write('    .slack = {0x1p%d, 0x1p%d},\n};\n\n' % (SIN_SLACK_LOG2, SIN_SLACK_LOG2))
+    out.write('const double kSlerpAnglePoints[kSlerpAngleRows] = {\n%s};\n\n' % hex_list([r[2] for r in rows], 4))
+    out.write('const double kSlerpAngleAtanOfPoints[kSlerpAngleRows] = {\n%s};\n\n'
+              % hex_list([mpmath.atan(r[2]) for r in rows], 3))
+    out.write('}  // namespace zolk::math\n')
+
+
+if __name__ == '__main__':
+    main()
