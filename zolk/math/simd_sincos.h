@@ -21,7 +21,7 @@ struct SinCos4 {
 // shuffling it into every lane, as it does with a broadcast it can see.
 struct SinCosLanes {
     alignas(16) float twoOverPi[4], piOver2High[4], piOver2Middle[4], piOver2Low[4];
-    alignas(16) float sin7[4], sin5[4], sin3[4], cos8[4], cos6[4], cos4[4], half[4], one[4];
+    alignas(16) float sin7[4], sin5[4], sin3[4], cos8[4], cos6[4], cos4[4], half[4], one[4], oneOverPi[4];
     alignas(16) float roundingShift[4], quarter[4], threeEighths[4], two[4], three[4], four[4], negativeZero[4];
 };
 extern const SinCosLanes kSinCosLanes;
@@ -31,9 +31,9 @@ inline __m128 Lanes(const float (&value)[4]) { return _mm_load_ps(value); }
 // The remainder of the angle after taking off quadrant * pi/2 (quadrant an integer in float lanes).
 inline __m128 ReduceToQuadrant(__m128 angle, __m128 quadrant)
 {
-    __m128 r = _mm_sub_ps(angle, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2High)));
-    r = _mm_sub_ps(r, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Middle)));
-    return _mm_sub_ps(r, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Low)));
+    const __m128 r = _mm_sub_ps(angle, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2High)));
+    return _mm_sub_ps(r, _mm_add_ps(_mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Middle)),
+                                    _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Low))));
 }
 
 // sin r = r + r^3 ((s1 + r^2 s2) + r^4 s3); cos r = (1 - r^2/2) + r^4 ((c1 + r^2 c2) + r^4 c3). Grouped by
@@ -59,9 +59,11 @@ inline SinCos4 PlaceInQuadrant(SinCos4 r, __m128 oddMask, __m128 sinSign, __m128
     return {_mm_xor_ps(sinR, sinSign), _mm_xor_ps(cosR, cosSign)};
 }
 
-inline SinCos4 SinCosPs(__m128 angle)
+// The forms taking scaled = angle * 2/pi as well serve callers that can form it without waiting for the
+// angle itself (the half angles of yaw, pitch and roll: their own value times 1/pi).
+inline SinCos4 SinCosPs(__m128 angle, __m128 scaled)
 {
-    const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(angle, Lanes(kSinCosLanes.twoOverPi)));
+    const __m128i q = _mm_cvtps_epi32(scaled);
     const __m128 quadrant = _mm_cvtepi32_ps(q);
     const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(q, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
     const __m128 sinSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, _mm_set1_epi32(2)), 30));
@@ -69,6 +71,8 @@ inline SinCos4 SinCosPs(__m128 angle)
         _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, _mm_set1_epi32(1)), _mm_set1_epi32(2)), 30));
     return PlaceInQuadrant(SinCosOfRemainder(ReduceToQuadrant(angle, quadrant)), odd, sinSign, cosSign);
 }
+
+inline SinCos4 SinCosPs(__m128 angle) { return SinCosPs(angle, _mm_mul_ps(angle, Lanes(kSinCosLanes.twoOverPi))); }
 
 // Rounds to the nearest integer (ties to even, as the conversion above) by adding and taking away
 // 1.5 * 2^23, which leaves no fraction bits for magnitudes below 2^22.
@@ -78,9 +82,9 @@ inline __m128 RoundToInteger(__m128 x)
     return _mm_sub_ps(_mm_add_ps(x, shift), shift);
 }
 
-inline SinCos4 SinCosPsSseOnly(__m128 angle)
+inline SinCos4 SinCosPsSseOnly(__m128 angle, __m128 scaled)
 {
-    const __m128 quadrant = RoundToInteger(_mm_mul_ps(angle, Lanes(kSinCosLanes.twoOverPi)));
+    const __m128 quadrant = RoundToInteger(scaled);
     // q mod 4 = q - 4 floor(q / 4); q / 4 has the fraction 0, 1/4, 1/2 or 3/4, so taking 3/8 off before
     // rounding gives the floor without ever meeting a tie.
     const __m128 fours = RoundToInteger(_mm_sub_ps(_mm_mul_ps(quadrant, Lanes(kSinCosLanes.quarter)), Lanes(kSinCosLanes.threeEighths)));
@@ -91,6 +95,11 @@ inline SinCos4 SinCosPsSseOnly(__m128 angle)
     const __m128 sinSign = _mm_and_ps(_mm_cmpge_ps(k, two), negative);
     const __m128 cosSign = _mm_and_ps(_mm_or_ps(_mm_cmpeq_ps(k, one), _mm_cmpeq_ps(k, two)), negative);
     return PlaceInQuadrant(SinCosOfRemainder(ReduceToQuadrant(angle, quadrant)), odd, sinSign, cosSign);
+}
+
+inline SinCos4 SinCosPsSseOnly(__m128 angle)
+{
+    return SinCosPsSseOnly(angle, _mm_mul_ps(angle, Lanes(kSinCosLanes.twoOverPi)));
 }
 
 }  // namespace zolk::math

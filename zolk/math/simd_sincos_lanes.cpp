@@ -17,6 +17,7 @@ constinit const SinCosLanes kSinCosLanes = {
     .cos4 = ZOLK_LANES(4.166664568298827e-2f),
     .half = ZOLK_LANES(0.5f),
     .one = ZOLK_LANES(1.0f),
+    .oneOverPi = ZOLK_LANES(0.63661977236f * 0.5f),  // exactly half of twoOverPi
     .roundingShift = ZOLK_LANES(12582912.0f),
     .quarter = ZOLK_LANES(0.25f),
     .threeEighths = ZOLK_LANES(0.375f),

@@ -27,7 +27,7 @@ struct SseOps {
     }
     static __m128 Load2(const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); }
     static void Store2(float* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
-    static math::SinCos4 SinCos(__m128 angle) { return math::SinCosPsSseOnly(angle); }
+    static math::SinCos4 SinCos(__m128 angle, __m128 scaled) { return math::SinCosPsSseOnly(angle, scaled); }
 };
 
 struct Sse2Ops {
@@ -41,7 +41,7 @@ struct Sse2Ops {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
     static void Store2(float* p, __m128 v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
-    static math::SinCos4 SinCos(__m128 angle) { return math::SinCosPs(angle); }
+    static math::SinCos4 SinCos(__m128 angle, __m128 scaled) { return math::SinCosPs(angle, scaled); }
 };
 
 // Lanes (x, y, z, w) holding -0.0 where the flag is set and +0.0 elsewhere: xor flips those signs.
@@ -590,8 +590,11 @@ ZolkQuaternion* QuaternionRotationMatrix(ZolkQuaternion* out, const ZolkMatrix* 
 template <class Ops>
 ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, float pitch, float roll)
 {
-    const __m128 half = math::Lanes(math::kSinCosLanes.half);
-    const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(_mm_setr_ps(yaw, pitch, roll, 0.0f), half));
+    // The quadrant of each half angle comes from the angle times 1/pi, one product sooner than from the half
+    // angle times 2/pi and the same value (halving is exact).
+    const __m128 angles = _mm_setr_ps(yaw, pitch, roll, 0.0f);
+    const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(angles, math::Lanes(math::kSinCosLanes.half)),
+                                        _mm_mul_ps(angles, math::Lanes(math::kSinCosLanes.oneOverPi)));
     const __m128 yawPitch = _mm_unpacklo_ps(h.cos, h.sin);  // (cy, sy, cp, sp)
     const __m128 roll2 = _mm_unpackhi_ps(h.cos, h.sin);     // (cr, sr, ., .)
     // x = cy sp cr + sy cp sr; y = sy cp cr - cy sp sr; z = cy cp sr - sy sp cr; w = cy cp cr + sy sp sr
