@@ -16,7 +16,8 @@ struct MathDispatchTable {
 #undef ZOLK_MATH_TABLE_MEMBER
 };
 
-extern MathDispatchTable g_mathDispatchTable;
+// Hidden, so that an entry point reaches its slot relative to its own address: one indirect jump.
+extern __attribute__((visibility("hidden"))) MathDispatchTable g_mathDispatchTable;
 
 }  // namespace zolk
 
