@@ -28,7 +28,8 @@ extern const SinCosLanes kSinCosLanes;
 
 inline __m128 Lanes(const float (&value)[4]) { return _mm_load_ps(value); }
 
-// The remainder of the angle after taking off quadrant * pi/2 (quadrant an integer in float lanes).
+// The remainder of the angle after taking off quadrant * pi/2 (quadrant an integer in float lanes). The
+// product with the high part is exact; the two small parts are summed beside it, one step off the chain.
 inline __m128 ReduceToQuadrant(__m128 angle, __m128 quadrant)
 {
     const __m128 r = _mm_sub_ps(angle, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2High)));
