@@ -15,17 +15,13 @@
 namespace {
 
 using namespace zolk::platform::raster;
+using zolk::platform::raster::bench::TLVertex;
 using zolk::platform::raster::bench::UseSpriteStates;
 
 constexpr UINT kWidth = 1024, kHeight = 768;
 constexpr UINT kSprites = 100;
 constexpr D3DCOLOR kBackground = 0xFF8080A4;
 
-struct TLVertex {
-    float x, y, z, rhw;
-    D3DCOLOR color;
-    float u, v;
-};
 struct LVertex {
     float x, y, z;
     D3DCOLOR color;

@@ -14,16 +14,11 @@
 namespace {
 
 using namespace zolk::platform::raster;
+using zolk::platform::raster::bench::TLVertex;
 using zolk::platform::raster::bench::UseSpriteStates;
 
 constexpr UINT kWidth = 1024, kHeight = 768;
 constexpr UINT kTextureSize = 256;
-
-struct TLVertex {
-    float x, y, z, rhw;
-    D3DCOLOR color;
-    float u, v;
-};
 
 struct Scene {
     std::vector<DWORD> target = std::vector<DWORD>(size_t(kWidth) * kHeight, 0xFF8080A4);

@@ -1,10 +1,17 @@
-// The states the sprite renderer sets for a draw: stage 0 modulates the texture by the diffuse
-// colour, clamped, without culling; blending source alpha over the target when asked.
+// What the sprite renderer draws with: its pre-transformed vertex, and the states it sets for a
+// draw (stage 0 modulates the texture by the diffuse colour, clamped, without culling; blending
+// source alpha over the target when asked).
 #pragma once
 
 #include "platform/d3d8/raster/raster.h"
 
 namespace zolk::platform::raster::bench {
+
+struct TLVertex {
+    float x, y, z, rhw;
+    D3DCOLOR color;
+    float u, v;
+};
 
 inline void UseSpriteStates(RasterState& state, const TextureView& texture, DWORD filter, bool blend)
 {
