@@ -17,8 +17,8 @@ HRESULT InitWindow()
         MessageBoxA(nullptr, kClassNotRegistered, kAppName, MB_ICONERROR);
         return E_FAIL;
     }
-    demo.window = CreateWindowExA(0, kAppName, kAppName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1024,
-                                  768, nullptr, nullptr, demo.instance, nullptr);
+    demo.window = CreateWindowExA(0, kAppName, kAppName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1024, 768,
+                                  nullptr, nullptr, demo.instance, nullptr);
     if (!demo.window) {
         MessageBoxA(nullptr, kMainWindowNotCreated, kAppName, MB_ICONERROR);
         return E_FAIL;

@@ -11,25 +11,26 @@
 
 namespace {
 
-constexpr D3DFORMAT kBlockFormats[] = { D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5 };
+constexpr D3DFORMAT kBlockFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
 
 // Rows of 4x4 blocks, not of pixels, for block-compressed formats.
 UINT StoredRows(const zolk::ImageBuffer& level)
 {
-    const bool blocks = std::find(std::begin(kBlockFormats), std::end(kBlockFormats), level.format) !=
-        std::end(kBlockFormats);
+    const bool blocks =
+        std::find(std::begin(kBlockFormats), std::end(kBlockFormats), level.format) != std::end(kBlockFormats);
     return blocks ? (level.height + 3) / 4 : level.height;
 }
 
 unsigned TouchLevel(const zolk::ImageBuffer& level)
 {
     const D3DBOX& box = level.box;
-    if (box.Left != 0 || box.Top != 0 || box.Front != 0 || box.Right != level.width ||
-        box.Bottom != level.height || box.Back != level.depth)
+    if (box.Left != 0 || box.Top != 0 || box.Front != 0 || box.Right != level.width || box.Bottom != level.height ||
+        box.Back != level.depth)
         std::abort();
     unsigned sum = 0;
     const std::size_t slices = level.slicePitch ? level.depth : 1;
-    const std::size_t sliceBytes = level.slicePitch ? level.slicePitch : std::size_t(level.rowPitch) * StoredRows(level);
+    const std::size_t sliceBytes =
+        level.slicePitch ? level.slicePitch : std::size_t(level.rowPitch) * StoredRows(level);
     for (std::size_t i = 0; i < slices * sliceBytes; ++i)
         sum += level.pixels[i];
     if (level.palette) {

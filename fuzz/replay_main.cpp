@@ -19,7 +19,7 @@ int Replay(const std::filesystem::path& file)
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         return 1;
     }
-    const std::vector<std::uint8_t> bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // An exact-size copy, so that the address sanitizer sees a read one past the end.
     std::vector<std::uint8_t> exact(bytes);
     LLVMFuzzerTestOneInput(exact.data(), exact.size());

@@ -12,9 +12,13 @@ struct Name {
     const char* text;
 };
 
-#define ZOLK_NAME(value) { DWORD(value), #value }
+#define ZOLK_NAME(value)                                                                                               \
+    {                                                                                                                  \
+        DWORD(value), #value                                                                                           \
+    }
 
 constexpr Name kFormatNames[] = {
+    // clang-format off
     ZOLK_NAME(D3DFMT_R8G8B8),   ZOLK_NAME(D3DFMT_A8R8G8B8),    ZOLK_NAME(D3DFMT_X8R8G8B8),
     ZOLK_NAME(D3DFMT_R5G6B5),   ZOLK_NAME(D3DFMT_X1R5G5B5),    ZOLK_NAME(D3DFMT_A1R5G5B5),
     ZOLK_NAME(D3DFMT_A4R4G4B4), ZOLK_NAME(D3DFMT_R3G3B2),      ZOLK_NAME(D3DFMT_A8),
@@ -26,18 +30,19 @@ constexpr Name kFormatNames[] = {
     ZOLK_NAME(D3DFMT_A2W10V10U10), ZOLK_NAME(D3DFMT_UYVY),     ZOLK_NAME(D3DFMT_YUY2),
     ZOLK_NAME(D3DFMT_DXT1),     ZOLK_NAME(D3DFMT_DXT2),        ZOLK_NAME(D3DFMT_DXT3),
     ZOLK_NAME(D3DFMT_DXT4),     ZOLK_NAME(D3DFMT_DXT5),
+    // clang-format on
 };
 
 constexpr Name kResourceTypeNames[] = {
-    { D3DRTYPE_TEXTURE, "texture" },
-    { D3DRTYPE_VOLUMETEXTURE, "volume texture" },
-    { D3DRTYPE_CUBETEXTURE, "cube texture" },
+    {D3DRTYPE_TEXTURE, "texture"},
+    {D3DRTYPE_VOLUMETEXTURE, "volume texture"},
+    {D3DRTYPE_CUBETEXTURE, "cube texture"},
 };
 
 constexpr Name kFileFormatNames[] = {
-    { ZOLK_IMAGE_FILE_BMP, "BMP" }, { ZOLK_IMAGE_FILE_JPG, "JPEG" }, { ZOLK_IMAGE_FILE_TGA, "TGA" },
-    { ZOLK_IMAGE_FILE_PNG, "PNG" }, { ZOLK_IMAGE_FILE_DDS, "DDS" },  { ZOLK_IMAGE_FILE_PPM, "PPM" },
-    { ZOLK_IMAGE_FILE_DIB, "DIB" },
+    {ZOLK_IMAGE_FILE_BMP, "BMP"}, {ZOLK_IMAGE_FILE_JPG, "JPEG"}, {ZOLK_IMAGE_FILE_TGA, "TGA"},
+    {ZOLK_IMAGE_FILE_PNG, "PNG"}, {ZOLK_IMAGE_FILE_DDS, "DDS"},  {ZOLK_IMAGE_FILE_PPM, "PPM"},
+    {ZOLK_IMAGE_FILE_DIB, "DIB"},
 };
 
 template <std::size_t N>

@@ -19,10 +19,7 @@ namespace {
 constexpr size_t kBackBufferBytes = size_t(1024) * 768 * 4;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The time of one copy of the back buffer's bytes, warm, averaged over a hundred.
 double BackBufferCopySeconds()
@@ -53,8 +50,8 @@ public:
         solvarv1::DemoApp& demo = solvarv1::TheDemo();
         demo = solvarv1::DemoApp{};
         demo.instance = reinterpret_cast<HINSTANCE>(0x400000);
-        started_ = SUCCEEDED(solvarv1::InitWindow()) && SUCCEEDED(solvarv1::InitDirect3D())
-            && SUCCEEDED(solvarv1::LoadResources());
+        started_ = SUCCEEDED(solvarv1::InitWindow()) && SUCCEEDED(solvarv1::InitDirect3D()) &&
+            SUCCEEDED(solvarv1::LoadResources());
     }
     ~RunningDemo()
     {
@@ -113,4 +110,4 @@ void BM_MemcpyBackBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyBackBuffer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+}  // namespace

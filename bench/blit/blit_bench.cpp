@@ -100,8 +100,8 @@ void StbResize(benchmark::State& state, stbir_filter filter)
     std::vector<std::uint8_t> destination(std::size_t(width) * height * 4);
     for (auto _ : state) {
         if (!stbir_resize_uint8_generic(source.bytes.data(), kSize, kSize, source.Pitch(), destination.data(), width,
-                height, width * 4, 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, filter,
-                STBIR_COLORSPACE_LINEAR, nullptr))
+                                        height, width * 4, 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, filter,
+                                        STBIR_COLORSPACE_LINEAR, nullptr))
             state.SkipWithError("stb failed");
         benchmark::DoNotOptimize(destination.data());
     }
@@ -180,15 +180,15 @@ int main(int argc, char** argv)
 
     std::printf("\nTime ratios (below 1: the first is faster)\n");
     reporter.PrintRatio("box halving A8R8G8B8 vs memcpy of its source (goal <= 2)", "box/A8R8G8B8/1024/1024",
-        "memcpy/A8R8G8B8");
+                        "memcpy/A8R8G8B8");
     reporter.PrintRatio("box halving R5G6B5 vs memcpy of its source", "box/R5G6B5/1024/1024", "memcpy/R5G6B5");
     for (const char* size : {"1000/600", "1024/1024"}) {
         const std::string s = size;
         reporter.PrintRatio(("triangle vs stb triangle " + s + " (goal <= 0.5)").c_str(), "triangle/zolk/" + s,
-            "triangle/stb/" + s);
+                            "triangle/stb/" + s);
         reporter.PrintRatio(("triangle vs stb box " + s).c_str(), "triangle/zolk/" + s, "box/stb/" + s);
         reporter.PrintRatio(("linear vs stb triangle " + s + " (goal <= 0.5)").c_str(), "linear/zolk/" + s,
-            "triangle/stb/" + s);
+                            "triangle/stb/" + s);
         reporter.PrintRatio(("linear vs stb box " + s).c_str(), "linear/zolk/" + s, "box/stb/" + s);
     }
     reporter.PrintRatio("mip chain vs memcpy of the top level", "mipchain/A8R8G8B8", "memcpy/A8R8G8B8");

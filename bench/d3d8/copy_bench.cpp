@@ -53,9 +53,8 @@ void BM_CopyRects(benchmark::State& state)
 {
     Setup setup;
     ComPtr<IDirect3DSurface8> source, destination;
-    if (FAILED(setup.device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, source.ReleaseAndGetAddressOf()))
-        || FAILED(setup.device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8,
-                                                   destination.ReleaseAndGetAddressOf()))) {
+    if (FAILED(setup.device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, source.ReleaseAndGetAddressOf())) ||
+        FAILED(setup.device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, destination.ReleaseAndGetAddressOf()))) {
         state.SkipWithError("no surfaces");
         return;
     }
@@ -74,9 +73,9 @@ void BM_UpdateTexture(benchmark::State& state)
     Setup setup;
     ComPtr<IDirect3DTexture8> source, destination;
     if (FAILED(setup.device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                           source.ReleaseAndGetAddressOf()))
-        || FAILED(setup.device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                              destination.ReleaseAndGetAddressOf()))) {
+                                           source.ReleaseAndGetAddressOf())) ||
+        FAILED(setup.device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                           destination.ReleaseAndGetAddressOf()))) {
         state.SkipWithError("no textures");
         return;
     }

@@ -28,10 +28,8 @@ namespace {
 
 constexpr unsigned kWidth = 2048, kHeight = 1600;  // the centre of each photograph
 constexpr const char* kPhotographs[] = {
-    "/usr/share/backgrounds/mate/nature/Aqua.jpg",
-    "/usr/share/backgrounds/mate/nature/Garden.jpg",
-    "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
-    "/usr/share/backgrounds/mate/nature/TwoWings.jpg",
+    "/usr/share/backgrounds/mate/nature/Aqua.jpg",         "/usr/share/backgrounds/mate/nature/Garden.jpg",
+    "/usr/share/backgrounds/mate/nature/LadyBird.jpg",     "/usr/share/backgrounds/mate/nature/TwoWings.jpg",
     "/usr/share/backgrounds/mate/nature/YellowFlower.jpg",
 };
 
@@ -45,7 +43,7 @@ double ThreadSeconds()
 
 struct Photograph {
     std::vector<std::uint8_t> rgba;  // kWidth x kHeight, alpha 255
-    std::vector<ZolkColor> texels;   // the same in floats
+    std::vector<ZolkColor> texels;  // the same in floats
 };
 
 std::vector<Photograph> LoadPhotographs()
@@ -215,7 +213,8 @@ void BM_ZolkEncode(benchmark::State& state, bool dxt5)
 void BM_SquishEncode(benchmark::State& state, bool dxt5, int fit)
 {
     const int flags = (dxt5 ? squish::kDxt5 : squish::kDxt1) | fit;
-    RunBlockEncoder(state, dxt5, [flags](const std::uint8_t* rgba, std::uint8_t* block) { squish::Compress(rgba, block, flags); });
+    RunBlockEncoder(state, dxt5,
+                    [flags](const std::uint8_t* rgba, std::uint8_t* block) { squish::Compress(rgba, block, flags); });
 }
 
 void BM_StbEncode(benchmark::State& state, bool dxt5, int mode)
@@ -297,11 +296,17 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZolkEncode, Dxt1, false)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_StbEncode, Dxt1Normal, false, STB_DXT_NORMAL)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_StbEncode, Dxt1HighQuality, false, STB_DXT_HIGHQUAL)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_SquishEncode, Dxt1RangeFit, false, squish::kColourRangeFit)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_SquishEncode, Dxt1ClusterFit, false, squish::kColourClusterFit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_SquishEncode, Dxt1RangeFit, false, squish::kColourRangeFit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_SquishEncode, Dxt1ClusterFit, false, squish::kColourClusterFit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_ZolkEncode, Dxt5, true)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_StbEncode, Dxt5Normal, true, STB_DXT_NORMAL)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_SquishEncode, Dxt5RangeFit, true, squish::kColourRangeFit)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_SquishEncode, Dxt5RangeFit, true, squish::kColourRangeFit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_ZolkDecode, Dxt1, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_SquishDecode, Dxt1, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ZolkDecode, Dxt5, true)->Unit(benchmark::kMillisecond)->Iterations(5);

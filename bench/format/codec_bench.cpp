@@ -19,8 +19,7 @@ struct Image {
     std::vector<BYTE> bytes;
     BlitEndpoint endpoint;
 
-    Image(D3DFORMAT format, UINT bytesPerTexel)
-        : bytes(size_t(kSize) * kSize * bytesPerTexel)
+    Image(D3DFORMAT format, UINT bytesPerTexel) : bytes(size_t(kSize) * kSize * bytesPerTexel)
     {
         std::mt19937 random(1);
         for (BYTE& b : bytes)
@@ -43,10 +42,7 @@ std::vector<PALETTEENTRY> TestPalette()
 
 UINT BytesPerTexel(D3DFORMAT f) { return LookupFormatInfo(f).bitsPerPixel / 8; }
 
-void SetTexelCounters(benchmark::State& state)
-{
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
-}
+void SetTexelCounters(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize); }
 
 void MemcpyImage(benchmark::State& state)
 {
@@ -116,9 +112,9 @@ void Convert(benchmark::State& state, D3DFORMAT from, D3DFORMAT to)
     SetTexelCounters(state);
 }
 
-#define ZOLK_CODEC_BENCHMARKS(format)                                                                  \
-    BENCHMARK_CAPTURE(Decode, format, format)->Unit(benchmark::kMillisecond);                          \
-    BENCHMARK_CAPTURE(Encode, format, format, false)->Unit(benchmark::kMillisecond);                   \
+#define ZOLK_CODEC_BENCHMARKS(format)                                                                                  \
+    BENCHMARK_CAPTURE(Decode, format, format)->Unit(benchmark::kMillisecond);                                          \
+    BENCHMARK_CAPTURE(Encode, format, format, false)->Unit(benchmark::kMillisecond);                                   \
     BENCHMARK_CAPTURE(Encode, format##_dithered, format, true)->Unit(benchmark::kMillisecond)
 
 ZOLK_CODEC_BENCHMARKS(D3DFMT_A8R8G8B8);
@@ -129,7 +125,7 @@ ZOLK_CODEC_BENCHMARKS(D3DFMT_A1R5G5B5);
 ZOLK_CODEC_BENCHMARKS(D3DFMT_L8);
 ZOLK_CODEC_BENCHMARKS(D3DFMT_P8);
 
-#define ZOLK_CONVERT_BENCHMARK(from, to) \
+#define ZOLK_CONVERT_BENCHMARK(from, to)                                                                               \
     BENCHMARK_CAPTURE(Convert, from##_to_##to, from, to)->Unit(benchmark::kMillisecond)
 
 ZOLK_CONVERT_BENCHMARK(D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8);

@@ -95,7 +95,8 @@ struct Conversion {
 
 void Report(benchmark::State& state, double secondsPerIteration)
 {
-    state.counters["Mpix/s"] = benchmark::Counter(double(kTexels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(double(kTexels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["vs_memcpy"] = secondsPerIteration / MemcpySeconds();
 }
 
@@ -145,8 +146,8 @@ void Fused(benchmark::State& state, D3DFORMAT from, D3DFORMAT to, DWORD dither)
     state.counters["vs_codecs"] = seconds / codecSeconds;
 }
 
-#define ZOLK_FUSED_BENCHMARK(from, to, dither, name)                                                  \
-    BENCHMARK_CAPTURE(Fused, name, from, to, dither)->Unit(benchmark::kMillisecond);                  \
+#define ZOLK_FUSED_BENCHMARK(from, to, dither, name)                                                                   \
+    BENCHMARK_CAPTURE(Fused, name, from, to, dither)->Unit(benchmark::kMillisecond);                                   \
     BENCHMARK_CAPTURE(Codecs, name, from, to, dither)->Unit(benchmark::kMillisecond)
 
 ZOLK_FUSED_BENCHMARK(D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, 0, A8R8G8B8_to_X8R8G8B8);

@@ -51,7 +51,7 @@ std::vector<unsigned char> TestPicture()
 
 std::vector<unsigned char> Header(unsigned char imageType)
 {
-    return { 0, 0, imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSide & 0xFF, kSide >> 8, kSide & 0xFF, kSide >> 8, 32, 8 };
+    return {0, 0, imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSide & 0xFF, kSide >> 8, kSide & 0xFF, kSide >> 8, 32, 8};
 }
 
 std::vector<unsigned char> UncompressedFile(const std::vector<unsigned char>& pixels)
@@ -108,7 +108,7 @@ const std::vector<unsigned char>& RunLength()
 // Processor time of this thread: the machine may be shared, and the ratios should not move with its load.
 double ThreadSeconds()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
@@ -148,7 +148,8 @@ double Measure(benchmark::State& state, Body body)
     for (auto _ : state)
         body();
     const double perIteration = (ThreadSeconds() - start) / double(state.iterations());
-    state.counters["Mpix/s"] = benchmark::Counter(double(kPixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(double(kPixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["vs_memcpy"] = perIteration / MemcpySeconds();
     return perIteration;
 }

@@ -36,7 +36,7 @@ std::vector<DWORD> LoadSprite(UINT size)
         BYTE header[18];
         std::vector<DWORD> rows(texels.size());
         const bool read = std::fread(header, 1, 18, file) == 18 && header[12] == size && header[14] == size &&
-                          std::fread(rows.data(), 4, rows.size(), file) == rows.size();
+            std::fread(rows.data(), 4, rows.size(), file) == rows.size();
         std::fclose(file);
         if (read) {
             for (UINT y = 0; y < size; ++y)
@@ -86,8 +86,8 @@ struct DemoScene {
             texels16.resize(texels.size());
             for (size_t i = 0; i < texels.size(); ++i) {
                 const DWORD t = texels[i];
-                texels16[i] = WORD(((t >> 28) << 12) | (((t >> 20) & 0xF) << 8) | (((t >> 12) & 0xF) << 4) |
-                                   ((t >> 4) & 0xF));
+                texels16[i] =
+                    WORD(((t >> 28) << 12) | (((t >> 20) & 0xF) << 8) | (((t >> 12) & 0xF) << 4) | ((t >> 4) & 0xF));
             }
             texture.format = D3DFMT_A4R4G4B4;
             texture.levels[0] = {reinterpret_cast<const BYTE*>(texels16.data()), 64 * 2, 64, 64};
@@ -153,8 +153,7 @@ void BM_DemoFrame(benchmark::State& state)
     DemoScene scene(true, false);
     for (auto _ : state) {
         scene.RenderFrame();
-        zolk::platform::PresentFrame(nullptr, scene.target.data(), kWidth, kHeight, INT(kWidth * 4),
-                                     D3DFMT_X8R8G8B8);
+        zolk::platform::PresentFrame(nullptr, scene.target.data(), kWidth, kHeight, INT(kWidth * 4), D3DFMT_X8R8G8B8);
         benchmark::ClobberMemory();
     }
     ReportFrames(state);

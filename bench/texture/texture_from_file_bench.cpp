@@ -38,8 +38,8 @@ constexpr std::size_t kImageBytes = kPixels * 4;
 // Gradients, flat areas and noise, as a photograph-like texture has them.
 std::vector<unsigned char> TgaFile()
 {
-    std::vector<unsigned char> file = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        kSide & 0xFF, kSide >> 8, kSide & 0xFF, kSide >> 8, 32, 8 };
+    std::vector<unsigned char> file = {
+        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSide & 0xFF, kSide >> 8, kSide & 0xFF, kSide >> 8, 32, 8};
     file.resize(18 + kImageBytes);
     unsigned noise = 12345;
     unsigned char* p = file.data() + 18;
@@ -96,7 +96,7 @@ void StbDecodeAndChain()
     unsigned char* top = stbi_load_from_memory(File().data(), int(File().size()), &w, &h, &channels, 4);
     if (!top)
         std::abort();
-    std::vector<unsigned char*> levels{ top };
+    std::vector<unsigned char*> levels{top};
     for (int size = w / 2; size >= 1; size /= 2) {
         auto* level = static_cast<unsigned char*>(std::malloc(std::size_t(size) * size * 4));
         stbir_resize_uint8(levels.back(), size * 2, size * 2, 0, level, size, size, 0, 4);
@@ -140,9 +140,9 @@ zolk::ComPtr<IDirect3DDevice8> HeadlessDevice(zolk::ComPtr<IDirect3D8>& direct3d
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     parameters.Windowed = TRUE;
     zolk::ComPtr<IDirect3DDevice8> device;
-    if (!direct3d || FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                                   device.ReleaseAndGetAddressOf())))
+    if (!direct3d ||
+        FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                      &parameters, device.ReleaseAndGetAddressOf())))
         return {};
     return device;
 }
@@ -159,8 +159,8 @@ void BM_ZolkCreateTextureFromFileInMemory(benchmark::State& state)
     const double seconds = Measure(state, [&] {
         zolk::ComPtr<IDirect3DTexture8> texture;
         if (FAILED(ZolkCreateTextureFromFileInMemory(device.Get(), File().data(), UINT(File().size()),
-                                                     texture.ReleaseAndGetAddressOf()))
-            || texture->GetLevelCount() != 12)
+                                                     texture.ReleaseAndGetAddressOf())) ||
+            texture->GetLevelCount() != 12)
             std::abort();
         benchmark::DoNotOptimize(texture.Get());
     });

@@ -29,8 +29,7 @@ HRESULT BufferStorage::Lock(const char* call, const BufferShape& shape, UINT off
     if (offset > m_length || end > m_length)
         return ReportFailure(call, "the range leaves the buffer", D3DERR_INVALIDCALL);
     if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(shape.usage & D3DUSAGE_DYNAMIC))
-        return ReportFailure(call, "D3DLOCK_DISCARD and D3DLOCK_NOOVERWRITE need a dynamic buffer",
-                             D3DERR_INVALIDCALL);
+        return ReportFailure(call, "D3DLOCK_DISCARD and D3DLOCK_NOOVERWRITE need a dynamic buffer", D3DERR_INVALIDCALL);
     ++m_lockCount;
     *data = m_bytes.get() + offset;
     return D3D_OK;
@@ -96,16 +95,16 @@ DWORD Buffer<Interface, Desc, kInterfaceId, kType>::SetPriority(DWORD priority)
 template <class Interface, class Desc, const IID& kInterfaceId, D3DRESOURCETYPE kType>
 HRESULT Buffer<Interface, Desc, kInterfaceId, kType>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
 {
-    constexpr const char* call
-        = kType == D3DRTYPE_VERTEXBUFFER ? "IDirect3DVertexBuffer8::Lock" : "IDirect3DIndexBuffer8::Lock";
+    constexpr const char* call =
+        kType == D3DRTYPE_VERTEXBUFFER ? "IDirect3DVertexBuffer8::Lock" : "IDirect3DIndexBuffer8::Lock";
     return m_storage.Lock(call, m_shape, offset, size, data, flags);
 }
 
 template <class Interface, class Desc, const IID& kInterfaceId, D3DRESOURCETYPE kType>
 HRESULT Buffer<Interface, Desc, kInterfaceId, kType>::Unlock()
 {
-    constexpr const char* call
-        = kType == D3DRTYPE_VERTEXBUFFER ? "IDirect3DVertexBuffer8::Unlock" : "IDirect3DIndexBuffer8::Unlock";
+    constexpr const char* call =
+        kType == D3DRTYPE_VERTEXBUFFER ? "IDirect3DVertexBuffer8::Unlock" : "IDirect3DIndexBuffer8::Unlock";
     return m_storage.Unlock(call);
 }
 
@@ -124,8 +123,7 @@ HRESULT Buffer<Interface, Desc, kInterfaceId, kType>::GetDesc(Desc* desc)
     return D3D_OK;
 }
 
-template class Buffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, IID_IDirect3DVertexBuffer8,
-                      D3DRTYPE_VERTEXBUFFER>;
+template class Buffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, IID_IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER>;
 template class Buffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC, IID_IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER>;
 
 }  // namespace zolk::platform::d3d8

@@ -53,7 +53,7 @@ public:
     HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID guid) override { return m_privateData.Free(guid); }
     DWORD STDMETHODCALLTYPE SetPriority(DWORD priority) override;
     DWORD STDMETHODCALLTYPE GetPriority() override { return m_priority; }
-    void STDMETHODCALLTYPE PreLoad() override {}
+    void STDMETHODCALLTYPE PreLoad() override { }
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return kType; }
 
     HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
@@ -75,8 +75,8 @@ private:
     DWORD m_priority = 0;
 };
 
-using VertexBuffer
-    = Buffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, IID_IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER>;
+using VertexBuffer =
+    Buffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, IID_IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER>;
 using IndexBuffer = Buffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC, IID_IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER>;
 
 extern template class Buffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, IID_IDirect3DVertexBuffer8,

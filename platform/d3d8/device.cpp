@@ -26,16 +26,15 @@ struct NewDevice {
 
 bool IsPresentInterval(UINT interval)
 {
-    return interval == D3DPRESENT_INTERVAL_DEFAULT || interval == D3DPRESENT_INTERVAL_ONE
-        || interval == D3DPRESENT_INTERVAL_IMMEDIATE;
+    return interval == D3DPRESENT_INTERVAL_DEFAULT || interval == D3DPRESENT_INTERVAL_ONE ||
+        interval == D3DPRESENT_INTERVAL_IMMEDIATE;
 }
 
 }  // namespace
 
-Device::Device(Direct3D8& direct3d, DeviceProfile profile, const D3DCAPS8& caps, HWND focusWindow,
-               DWORD behaviorFlags)
-    : m_direct3d(&direct3d), m_profile(profile), m_caps(caps),
-      m_creation{D3DADAPTER_DEFAULT, caps.DeviceType, focusWindow, behaviorFlags}
+Device::Device(Direct3D8& direct3d, DeviceProfile profile, const D3DCAPS8& caps, HWND focusWindow, DWORD behaviorFlags)
+    : m_direct3d(&direct3d), m_profile(profile),
+      m_caps(caps), m_creation{D3DADAPTER_DEFAULT, caps.DeviceType, focusWindow, behaviorFlags}
 {
     m_direct3d->AddRef();
     m_presentParameters.Windowed = TRUE;  // nothing taken full-screen until the swap surfaces exist
@@ -104,15 +103,14 @@ HRESULT Device::ValidatePresentParameters(D3DPRESENT_PARAMETERS& parameters) con
             return ReportFailure(call, "a full-screen device needs a window", D3DERR_INVALIDCALL);
         if (!IsDisplayModeSize(parameters.BackBufferWidth, parameters.BackBufferHeight))
             return ReportFailure(call, "no display mode of that size", D3DERR_INVALIDCALL);
-        if (parameters.FullScreen_RefreshRateInHz != D3DPRESENT_RATE_DEFAULT
-            && parameters.FullScreen_RefreshRateInHz != kRefreshRate)
+        if (parameters.FullScreen_RefreshRateInHz != D3DPRESENT_RATE_DEFAULT &&
+            parameters.FullScreen_RefreshRateInHz != kRefreshRate)
             return ReportFailure(call, "refresh rate not offered", D3DERR_INVALIDCALL);
     }
     if (!IsDisplayFormat(parameters.BackBufferFormat))
         return ReportFailure(call, "back-buffer format not offered", D3DERR_INVALIDCALL);
-    if (parameters.EnableAutoDepthStencil
-        && !ProfileSupportsFormat(m_profile, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                  parameters.AutoDepthStencilFormat))
+    if (parameters.EnableAutoDepthStencil &&
+        !ProfileSupportsFormat(m_profile, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, parameters.AutoDepthStencilFormat))
         return ReportFailure(call, "depth-stencil format not offered", D3DERR_INVALIDCALL);
     return D3D_OK;
 }
@@ -120,18 +118,24 @@ HRESULT Device::ValidatePresentParameters(D3DPRESENT_PARAMETERS& parameters) con
 HRESULT Device::CreateSwapSurfaces(const D3DPRESENT_PARAMETERS& parameters)
 {
     const bool lockable = parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    // clang-format off
     const SurfaceShape backShape{parameters.BackBufferFormat,  D3DUSAGE_RENDERTARGET,
                                  D3DPOOL_DEFAULT,              parameters.BackBufferWidth,
                                  parameters.BackBufferHeight,  lockable};
+    // clang-format on
     if (const HRESULT hr = Surface::CreateStandalone(*this, backShape, DeviceChild::FirstHolder::Device, &m_backBuffer);
         FAILED(hr))
         return hr;
     if (parameters.EnableAutoDepthStencil) {
         const D3DFORMAT format = parameters.AutoDepthStencilFormat;
-        const SurfaceShape depthShape{format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, parameters.BackBufferWidth,
-                                      parameters.BackBufferHeight, format == D3DFMT_D16_LOCKABLE};
-        if (const HRESULT hr
-            = Surface::CreateStandalone(*this, depthShape, DeviceChild::FirstHolder::Device, &m_autoDepthStencil);
+        const SurfaceShape depthShape{format,
+                                      D3DUSAGE_DEPTHSTENCIL,
+                                      D3DPOOL_DEFAULT,
+                                      parameters.BackBufferWidth,
+                                      parameters.BackBufferHeight,
+                                      format == D3DFMT_D16_LOCKABLE};
+        if (const HRESULT hr =
+                Surface::CreateStandalone(*this, depthShape, DeviceChild::FirstHolder::Device, &m_autoDepthStencil);
             FAILED(hr))
             return hr;
     }
@@ -254,7 +258,7 @@ HRESULT Device::SetCursorProperties(UINT, UINT, IDirect3DSurface8* bitmap)
     return D3D_OK;
 }
 
-void Device::SetCursorPosition(int, int, DWORD) {}
+void Device::SetCursorPosition(int, int, DWORD) { }
 
 BOOL Device::ShowCursor(BOOL show) { return std::exchange(m_cursorShown, show ? TRUE : FALSE); }
 
@@ -377,8 +381,7 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** depthStencil)
         return ReportFailure("IDirect3DDevice8::GetDepthStencilSurface", "null output", D3DERR_INVALIDCALL);
     *depthStencil = m_depthStencil;
     if (!m_depthStencil)
-        return ReportFailure("IDirect3DDevice8::GetDepthStencilSurface", "no depth-stencil surface",
-                             D3DERR_NOTFOUND);
+        return ReportFailure("IDirect3DDevice8::GetDepthStencilSurface", "no depth-stencil surface", D3DERR_NOTFOUND);
     m_depthStencil->AddRef();
     return D3D_OK;
 }
@@ -407,9 +410,8 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
     if (!viewport || !m_renderTarget)
         return ReportFailure(call, "null viewport or no render target", D3DERR_INVALIDCALL);
     const SurfaceShape& target = m_renderTarget->Shape();
-    if (std::uint64_t(viewport->X) + viewport->Width > target.width
-        || std::uint64_t(viewport->Y) + viewport->Height > target.height || viewport->Width == 0
-        || viewport->Height == 0)
+    if (std::uint64_t(viewport->X) + viewport->Width > target.width ||
+        std::uint64_t(viewport->Y) + viewport->Height > target.height || viewport->Width == 0 || viewport->Height == 0)
         return ReportFailure(call, "the viewport leaves the render target", D3DERR_INVALIDCALL);
     if (!(viewport->MinZ >= 0.f && viewport->MinZ <= viewport->MaxZ && viewport->MaxZ <= 1.f))
         return ReportFailure(call, "the depth range must lie within 0 to 1", D3DERR_INVALIDCALL);

@@ -36,7 +36,8 @@ public:
     HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* parameters) override;
     HRESULT STDMETHODCALLTYPE Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                                       const RGNDATA* dirtyRegion) override;
-    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBuffer) override;
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
+                                            IDirect3DSurface8** backBuffer) override;
     HRESULT STDMETHODCALLTYPE GetRasterStatus(D3DRASTER_STATUS* status) override;
     void STDMETHODCALLTYPE SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
     void STDMETHODCALLTYPE GetGammaRamp(D3DGAMMARAMP* ramp) override;
@@ -63,7 +64,8 @@ public:
                                         IDirect3DSurface8* destination, const POINT* destPoints) override;
     HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination) override;
     HRESULT STDMETHODCALLTYPE GetFrontBuffer(IDirect3DSurface8* destination) override;
-    HRESULT STDMETHODCALLTYPE SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) override;
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(IDirect3DSurface8* renderTarget,
+                                              IDirect3DSurface8* depthStencil) override;
     HRESULT STDMETHODCALLTYPE GetRenderTarget(IDirect3DSurface8** renderTarget) override;
     HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8** depthStencil) override;
     HRESULT STDMETHODCALLTYPE BeginScene() override;
@@ -179,10 +181,10 @@ private:
     D3DPRESENT_PARAMETERS m_presentParameters{};
     D3DDISPLAYMODE m_displayMode{};
 
-    Surface* m_backBuffer = nullptr;          // bind reference
-    Surface* m_autoDepthStencil = nullptr;    // bind reference
-    Surface* m_renderTarget = nullptr;        // bind reference
-    Surface* m_depthStencil = nullptr;        // bind reference
+    Surface* m_backBuffer = nullptr;  // bind reference
+    Surface* m_autoDepthStencil = nullptr;  // bind reference
+    Surface* m_renderTarget = nullptr;  // bind reference
+    Surface* m_depthStencil = nullptr;  // bind reference
     D3DVIEWPORT8 m_viewport{};
     DrawingState* m_drawing = nullptr;
 

@@ -45,8 +45,8 @@ const char* PlanCopy(const Surface& source, const RECT& rect, const Surface& des
     const TexelLayout& layout = source.Layout();
     const SurfaceShape& from = source.Shape();
     const SurfaceShape& to = destination.Shape();
-    if (rect.left < 0 || rect.top < 0 || rect.left > rect.right || rect.top > rect.bottom
-        || UINT(rect.right) > from.width || UINT(rect.bottom) > from.height)
+    if (rect.left < 0 || rect.top < 0 || rect.left > rect.right || rect.top > rect.bottom ||
+        UINT(rect.right) > from.width || UINT(rect.bottom) > from.height)
         return "a source rectangle leaves the source surface or is inverted";
     if (!IsBlockAligned(layout, UINT(rect.left), UINT(rect.top), UINT(rect.right), UINT(rect.bottom), from.width,
                         from.height))
@@ -61,9 +61,10 @@ const char* PlanCopy(const Surface& source, const RECT& rect, const Surface& des
     plan.blockRows = SpanRows(layout, UINT(rect.top), UINT(rect.bottom));
     if (rect.left == rect.right || rect.top == rect.bottom)
         plan.blocksAcross = plan.blockRows = 0;
-    if (std::uint64_t(plan.destinationX / layout.blockWidth) + plan.blocksAcross > BlocksAlong(to.width, layout.blockWidth)
-        || std::uint64_t(plan.destinationY / layout.blockHeight) + plan.blockRows
-            > BlocksAlong(to.height, layout.blockHeight))
+    if (std::uint64_t(plan.destinationX / layout.blockWidth) + plan.blocksAcross >
+            BlocksAlong(to.width, layout.blockWidth) ||
+        std::uint64_t(plan.destinationY / layout.blockHeight) + plan.blockRows >
+            BlocksAlong(to.height, layout.blockHeight))
         return "a rectangle does not fit the destination surface";
     return nullptr;
 }
@@ -114,7 +115,9 @@ HRESULT Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRe
         return D3D_OK;
     }
     // Every rectangle is checked before the first is copied, so that a refused call changes nothing.
-    const auto pointOf = [&](UINT i) { return destPoints ? destPoints[i] : POINT{sourceRects[i].left, sourceRects[i].top}; };
+    const auto pointOf = [&](UINT i) {
+        return destPoints ? destPoints[i] : POINT{sourceRects[i].left, sourceRects[i].top};
+    };
     for (UINT i = 0; i < rectCount; ++i) {
         if (const char* reason = PlanCopy(source, sourceRects[i], destination, pointOf(i), plan))
             return ReportFailure(kCopyRects, reason, D3DERR_INVALIDCALL);
@@ -153,8 +156,8 @@ const char* PairLevels(D3DRESOURCETYPE type, TextureCore& source, TextureCore& d
     case D3DRTYPE_TEXTURE: {
         const auto& from = static_cast<const Texture&>(source);
         const auto& to = static_cast<const Texture&>(destination);
-        if (from.Level(0)->Shape().width != to.Level(0)->Shape().width
-            || from.Level(0)->Shape().height != to.Level(0)->Shape().height)
+        if (from.Level(0)->Shape().width != to.Level(0)->Shape().width ||
+            from.Level(0)->Shape().height != to.Level(0)->Shape().height)
             return "the top levels differ in size";
         for (UINT level = 0; level < levels; ++level)
             if (const char* reason = PairLevel(*from.Level(level), *to.Level(level), pairs, count))
@@ -211,7 +214,8 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBas
     const TextureShape& from = source->Shape();
     const TextureShape& to = destination->Shape();
     if (from.pool != D3DPOOL_SYSTEMMEM || to.pool != D3DPOOL_DEFAULT)
-        return ReportFailure(kUpdateTexture, "the source must be in system memory and the destination in the default pool",
+        return ReportFailure(kUpdateTexture,
+                             "the source must be in system memory and the destination in the default pool",
                              D3DERR_INVALIDCALL);
     if (from.format != to.format)
         return ReportFailure(kUpdateTexture, "the formats differ", D3DERR_INVALIDCALL);

@@ -19,13 +19,19 @@ namespace {
 std::uint64_t ElementsOf(D3DPRIMITIVETYPE type, UINT count)
 {
     switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return 2ull * count;
-    case D3DPT_LINESTRIP: return count + 1ull;
-    case D3DPT_TRIANGLELIST: return 3ull * count;
+    case D3DPT_POINTLIST:
+        return count;
+    case D3DPT_LINELIST:
+        return 2ull * count;
+    case D3DPT_LINESTRIP:
+        return count + 1ull;
+    case D3DPT_TRIANGLELIST:
+        return 3ull * count;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count + 2ull;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN:
+        return count + 2ull;
+    default:
+        return 0;
     }
 }
 
@@ -140,8 +146,8 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     constexpr const char* call = "IDirect3DDevice8::DrawIndexedPrimitiveUP";
     const std::uint64_t count = ElementsOf(type, primitiveCount);
     const std::uint64_t vertexEnd = std::uint64_t(minIndex) + vertexCount;
-    if (!vertices || !indices || stride == 0 || count == 0 || vertexCount == 0 || vertexEnd > 0xFFFFFFFFull
-        || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
+    if (!vertices || !indices || stride == 0 || count == 0 || vertexCount == 0 || vertexEnd > 0xFFFFFFFFull ||
+        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
         return ReportFailure(call, "missing data, no stride, unknown primitive or index format", D3DERR_INVALIDCALL);
     if (m_drawing->recording)
         return ReportFailure(call, "a state block is being recorded", D3DERR_INVALIDCALL);
@@ -155,9 +161,9 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     DrawSetup setup;
     Prepare(*m_renderTarget, m_depthStencil, m_drawing->current, m_viewport, setup);
     // Indices below minIndex are the caller's error; the rasteriser keeps them inside the array.
-    const HRESULT hr
-        = raster::DrawIndexedPrimitives(setup.targets, setup.state, type, primitiveCount, vertices, UINT(vertexEnd),
-                                        stride, m_drawing->current.vertexShader, indices, indexFormat, 0);
+    const HRESULT hr =
+        raster::DrawIndexedPrimitives(setup.targets, setup.state, type, primitiveCount, vertices, UINT(vertexEnd),
+                                      stride, m_drawing->current.vertexShader, indices, indexFormat, 0);
     if (FAILED(hr))
         return ReportFailure(call, "the rasteriser refused the draw", hr);
     return D3D_OK;
@@ -183,9 +189,9 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
         return ReportFailure(call, "no render target", D3DERR_INVALIDCALL);
     DrawSetup setup;
     Prepare(*m_renderTarget, m_depthStencil, m_drawing->current, m_viewport, setup);
-    const HRESULT hr = raster::DrawPrimitives(setup.targets, setup.state, type, primitiveCount,
-                                              buffer->Storage().Bytes() + first, UINT(count), stream.stride,
-                                              m_drawing->current.vertexShader);
+    const HRESULT hr =
+        raster::DrawPrimitives(setup.targets, setup.state, type, primitiveCount, buffer->Storage().Bytes() + first,
+                               UINT(count), stream.stride, m_drawing->current.vertexShader);
     if (FAILED(hr))
         return ReportFailure(call, "the rasteriser refused the draw", hr);
     return D3D_OK;

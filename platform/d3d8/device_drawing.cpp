@@ -19,8 +19,8 @@ HRESULT NotOffered(const char* call, const char* reason) { return ReportFailure(
 bool IsVertexFormatHandle(DWORD handle)
 {
     const DWORD position = handle & D3DFVF_POSITION_MASK;
-    return (handle & (D3DFVF_RESERVED0 | D3DFVF_RESERVED2)) == 0 && position != 0
-        && ((handle & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) <= 8;
+    return (handle & (D3DFVF_RESERVED0 | D3DFVF_RESERVED2)) == 0 && position != 0 &&
+        ((handle & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) <= 8;
 }
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
@@ -28,8 +28,8 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
     D3DMATRIX product;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            product.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c]
-                + a.m[r][3] * b.m[3][c];
+            product.m[r][c] =
+                a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
     return product;
 }
 
@@ -123,8 +123,14 @@ HRESULT Device::SetLight(DWORD, const D3DLIGHT8*)
 {
     return NotOffered("IDirect3DDevice8::SetLight", "lighting is not offered");
 }
-HRESULT Device::GetLight(DWORD, D3DLIGHT8*) { return NotOffered("IDirect3DDevice8::GetLight", "lighting is not offered"); }
-HRESULT Device::LightEnable(DWORD, BOOL) { return NotOffered("IDirect3DDevice8::LightEnable", "lighting is not offered"); }
+HRESULT Device::GetLight(DWORD, D3DLIGHT8*)
+{
+    return NotOffered("IDirect3DDevice8::GetLight", "lighting is not offered");
+}
+HRESULT Device::LightEnable(DWORD, BOOL)
+{
+    return NotOffered("IDirect3DDevice8::LightEnable", "lighting is not offered");
+}
 HRESULT Device::GetLightEnable(DWORD, BOOL*)
 {
     return NotOffered("IDirect3DDevice8::GetLightEnable", "lighting is not offered");

@@ -28,15 +28,14 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     const SurfaceShape& shape = m_backBuffer->Shape();
     RECT area{0, 0, LONG(shape.width), LONG(shape.height)};
     if (sourceRect) {
-        if (sourceRect->left < 0 || sourceRect->top < 0 || sourceRect->left >= sourceRect->right
-            || sourceRect->top >= sourceRect->bottom || sourceRect->right > area.right
-            || sourceRect->bottom > area.bottom)
+        if (sourceRect->left < 0 || sourceRect->top < 0 || sourceRect->left >= sourceRect->right ||
+            sourceRect->top >= sourceRect->bottom || sourceRect->right > area.right || sourceRect->bottom > area.bottom)
             return ReportFailure(call, "the source rectangle leaves the back buffer", D3DERR_INVALIDCALL);
         area = *sourceRect;
     }
     const TexelMemory& memory = m_backBuffer->Memory();
-    const BYTE* origin = memory.Bits() + size_t(area.top) * memory.RowPitch()
-        + size_t(area.left) * m_backBuffer->Layout().blockBytes;
+    const BYTE* origin =
+        memory.Bits() + size_t(area.top) * memory.RowPitch() + size_t(area.left) * m_backBuffer->Layout().blockBytes;
     const HRESULT hr = PresentFrame(PresentationWindow(destWindowOverride), origin, UINT(area.right - area.left),
                                     UINT(area.bottom - area.top), INT(memory.RowPitch()), shape.format);
     if (FAILED(hr))

@@ -10,10 +10,10 @@ namespace {
 
 // What a format can be used as, per profile.
 enum Use : DWORD {
-    T = 1,   // texture
-    C = 2,   // cube texture
-    V = 4,   // volume texture
-    R = 8,   // render target (surface, or texture kinds marked beside it)
+    T = 1,  // texture
+    C = 2,  // cube texture
+    V = 4,  // volume texture
+    R = 8,  // render target (surface, or texture kinds marked beside it)
     D = 16,  // depth-stencil surface
 };
 
@@ -26,6 +26,7 @@ struct FormatSupport {
 
 //                                        format                full            legacy      minimal
 constexpr std::array kFormatSupport = {
+    // clang-format off
     FormatSupport{D3DFMT_R8G8B8,          T,                0,              0},
     FormatSupport{D3DFMT_A8R8G8B8,        T | C | V | R,    T | C | V | R,  0},
     FormatSupport{D3DFMT_X8R8G8B8,        T | C | V | R,    T | C | V | R,  R},
@@ -65,10 +66,16 @@ constexpr std::array kFormatSupport = {
     FormatSupport{D3DFMT_D16,             D,                D,              D},
     FormatSupport{D3DFMT_D24X8,           D,                D,              0},
     FormatSupport{D3DFMT_D24X4S4,         D,                0,              0},
+    // clang-format on
 };
 
 constexpr std::array<DisplayModeSize, 6> kModeSizes = {{
-    {640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080},
+    {640, 480},
+    {800, 600},
+    {1024, 768},
+    {1280, 720},
+    {1280, 1024},
+    {1920, 1080},
 }};
 
 DWORD UsesOf(DeviceProfile profile, D3DFORMAT format)
@@ -90,11 +97,11 @@ DWORD UsesOf(DeviceProfile profile, D3DFORMAT format)
 
 constexpr DWORD kAllCompares = 0xFF;
 constexpr DWORD kAllBlends = 0x1FFF;
-constexpr DWORD kStandardFilters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT
-    | D3DPTFILTERCAPS_MAGFLINEAR;
+constexpr DWORD kStandardFilters =
+    D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
 constexpr DWORD kMipFilters = D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR;
-constexpr DWORD kAllAddressing = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP
-    | D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
+constexpr DWORD kAllAddressing = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+    D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
 
 // What every profile shares: a software device with software vertex processing.
 D3DCAPS8 CommonCaps(D3DDEVTYPE deviceType)
@@ -104,18 +111,18 @@ D3DCAPS8 CommonCaps(D3DDEVTYPE deviceType)
     caps.AdapterOrdinal = D3DADAPTER_DEFAULT;
     caps.Caps2 = D3DCAPS2_CANRENDERWINDOWED;
     caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-    caps.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY
-        | D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2
-        | D3DDEVCAPS_DRAWPRIMITIVES2EX;
-    caps.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW
-        | D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
+    caps.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY |
+        D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
+        D3DDEVCAPS_DRAWPRIMITIVES2EX;
+    caps.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+        D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
     caps.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX;
     caps.ZCmpCaps = kAllCompares;
     caps.SrcBlendCaps = kAllBlends;
     caps.DestBlendCaps = kAllBlends;
     caps.AlphaCmpCaps = kAllCompares;
-    caps.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB
-        | D3DPSHADECAPS_ALPHAGOURAUDBLEND | D3DPSHADECAPS_FOGGOURAUD;
+    caps.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB |
+        D3DPSHADECAPS_ALPHAGOURAUDBLEND | D3DPSHADECAPS_FOGGOURAUD;
     caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED;
     caps.TextureFilterCaps = kStandardFilters | kMipFilters;
     caps.TextureAddressCaps = kAllAddressing;
@@ -125,14 +132,14 @@ D3DCAPS8 CommonCaps(D3DDEVTYPE deviceType)
     caps.MaxVertexW = 1e10f;
     caps.StencilCaps = 0xFF;
     caps.FVFCaps = 8;
-    caps.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2
-        | D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD
-        | D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_BLENDDIFFUSEALPHA
-        | D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
+    caps.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
+        D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD |
+        D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_BLENDDIFFUSEALPHA |
+        D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
     caps.MaxTextureBlendStages = 2;
     caps.MaxSimultaneousTextures = 1;
-    caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS
-        | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+    caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+        D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
     caps.MaxActiveLights = 8;
     caps.MaxUserClipPlanes = 6;
     caps.MaxVertexBlendMatrices = 4;
@@ -157,8 +164,8 @@ D3DCAPS8 ProfileCaps(DeviceProfile profile, D3DDEVTYPE deviceType)
     case DeviceProfile::Full:
         caps.Caps2 |= D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_FULLSCREENGAMMA;
         caps.PrimitiveMiscCaps |= D3DPMISCCAPS_CLIPTLVERTS;
-        caps.TextureCaps |= D3DPTEXTURECAPS_ALPHAPALETTE | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP
-            | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP | D3DPTEXTURECAPS_MIPVOLUMEMAP;
+        caps.TextureCaps |= D3DPTEXTURECAPS_ALPHAPALETTE | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP |
+            D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP | D3DPTEXTURECAPS_MIPVOLUMEMAP;
         caps.CubeTextureFilterCaps = kStandardFilters | kMipFilters;
         caps.VolumeTextureFilterCaps = kStandardFilters | kMipFilters;
         caps.VolumeTextureAddressCaps = kAllAddressing;
@@ -170,9 +177,9 @@ D3DCAPS8 ProfileCaps(DeviceProfile profile, D3DDEVTYPE deviceType)
         caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
         break;
     case DeviceProfile::Legacy:
-        caps.TextureCaps |= D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_CUBEMAP_POW2
-            | D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_VOLUMEMAP_POW2 | D3DPTEXTURECAPS_MIPMAP
-            | D3DPTEXTURECAPS_MIPCUBEMAP;
+        caps.TextureCaps |= D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_CUBEMAP_POW2 |
+            D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_VOLUMEMAP_POW2 | D3DPTEXTURECAPS_MIPMAP |
+            D3DPTEXTURECAPS_MIPCUBEMAP;
         caps.CubeTextureFilterCaps = kStandardFilters | kMipFilters;
         caps.VolumeTextureFilterCaps = kStandardFilters;
         caps.VolumeTextureAddressCaps = kAllAddressing;
@@ -215,8 +222,8 @@ bool ProfileSupportsFormat(DeviceProfile profile, DWORD usage, D3DRESOURCETYPE t
     case D3DRTYPE_TEXTURE:
     case D3DRTYPE_CUBETEXTURE:
     case D3DRTYPE_VOLUMETEXTURE: {
-        const DWORD allowed = type == D3DRTYPE_VOLUMETEXTURE ? D3DUSAGE_DYNAMIC
-                                                             : D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC;
+        const DWORD allowed =
+            type == D3DRTYPE_VOLUMETEXTURE ? D3DUSAGE_DYNAMIC : D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC;
         if (usage & ~allowed || depthStencil)
             return false;
         if (dynamic && (renderTarget || !(ProfileCaps(profile, D3DDEVTYPE_HAL).Caps2 & D3DCAPS2_DYNAMICTEXTURES)))

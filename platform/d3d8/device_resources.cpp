@@ -78,8 +78,8 @@ HRESULT CheckTextureRequest(const Device& device, TextureRequest& request)
         } else if (request.width > caps.MaxTextureWidth || request.height > caps.MaxTextureHeight) {
             return ReportFailure(call, "larger than MaxTextureWidth or MaxTextureHeight", D3DERR_INVALIDCALL);
         }
-        if ((caps.TextureCaps & limits.pow2Bit)
-            && !(IsPowerOfTwo(request.width) && IsPowerOfTwo(request.height) && IsPowerOfTwo(request.depth)))
+        if ((caps.TextureCaps & limits.pow2Bit) &&
+            !(IsPowerOfTwo(request.width) && IsPowerOfTwo(request.height) && IsPowerOfTwo(request.depth)))
             return ReportFailure(call, "the device needs power-of-two sizes", D3DERR_INVALIDCALL);
         if (request.type == D3DRTYPE_TEXTURE) {
             if ((caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && request.width != request.height)
@@ -151,8 +151,8 @@ HRESULT Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT le
     TextureRequest request{call, D3DRTYPE_VOLUMETEXTURE, width, height, depth, levels, usage, format, pool};
     if (const HRESULT hr = CheckTextureRequest(*this, request); FAILED(hr))
         return hr;
-    const HRESULT hr
-        = VolumeTexture::Create(*this, {format, usage, pool, request.levels}, width, height, depth, texture);
+    const HRESULT hr =
+        VolumeTexture::Create(*this, {format, usage, pool, request.levels}, width, height, depth, texture);
     return FAILED(hr) ? ReportFailure(call, "out of memory", hr) : hr;
 }
 
@@ -162,8 +162,8 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     if (const HRESULT hr = NullOutput(call, buffer); FAILED(hr))
         return hr;
     *buffer = nullptr;
-    constexpr DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS
-        | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
+    constexpr DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
+        D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
     if (length == 0 || pool > D3DPOOL_SYSTEMMEM || (usage & ~allowed))
         return ReportFailure(call, "bad length, pool or usage", D3DERR_INVALIDCALL);
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
@@ -179,8 +179,8 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     if (const HRESULT hr = NullOutput(call, buffer); FAILED(hr))
         return hr;
     *buffer = nullptr;
-    constexpr DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS
-        | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
+    constexpr DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
+        D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
     if (length == 0 || pool > D3DPOOL_SYSTEMMEM || (usage & ~allowed))
         return ReportFailure(call, "bad length, pool or usage", D3DERR_INVALIDCALL);
     if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)
@@ -227,8 +227,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
                                           IDirect3DSurface8** surface)
 {
     return CreateSurface(*this, "IDirect3DDevice8::CreateDepthStencilSurface",
-                         {format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, width, height,
-                          format == D3DFMT_D16_LOCKABLE},
+                         {format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, width, height, format == D3DFMT_D16_LOCKABLE},
                          multiSample, surface);
 }
 

@@ -14,8 +14,7 @@ namespace {
 
 // Hands out the token of a new block, whose mask is now final; the block stays with the caller on
 // failure.
-HRESULT StoreBlock(std::vector<std::unique_ptr<StateBlock>>& blocks, std::unique_ptr<StateBlock>& block,
-                   DWORD* token)
+HRESULT StoreBlock(std::vector<std::unique_ptr<StateBlock>>& blocks, std::unique_ptr<StateBlock>& block, DWORD* token)
 {
     ListMaskedStates(block->mask, block->list);
     if (blocks.size() >= 0xFFFFFFFEu)
@@ -70,8 +69,8 @@ HRESULT Device::ApplyStateBlock(DWORD token)
     if (block->mask.viewport && m_renderTarget) {
         const D3DVIEWPORT8& viewport = block->values.viewport;
         const SurfaceShape& target = m_renderTarget->Shape();
-        if (std::uint64_t(viewport.X) + viewport.Width <= target.width
-            && std::uint64_t(viewport.Y) + viewport.Height <= target.height && viewport.Width && viewport.Height)
+        if (std::uint64_t(viewport.X) + viewport.Width <= target.width &&
+            std::uint64_t(viewport.Y) + viewport.Height <= target.height && viewport.Width && viewport.Height)
             m_viewport = viewport;
     }
     return D3D_OK;

@@ -88,8 +88,8 @@ HRESULT Direct3D8::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     return D3D_OK;
 }
 
-HRESULT Direct3D8::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
-                                   D3DFORMAT backBufferFormat, BOOL windowed)
+HRESULT Direct3D8::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                                   BOOL windowed)
 {
     constexpr const char* call = "IDirect3D8::CheckDeviceType";
     if (adapter != D3DADAPTER_DEFAULT || !KnownDeviceType(type))
@@ -132,8 +132,8 @@ HRESULT Direct3D8::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORM
     if (adapter != D3DADAPTER_DEFAULT || !KnownDeviceType(type) || !IsDisplayFormat(adapterFormat))
         return ReportFailure(call, "bad adapter, device type or adapter format", D3DERR_INVALIDCALL);
     const DeviceProfile profile = CurrentDeviceProfile();
-    if (!ProfileSupportsFormat(profile, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, renderTargetFormat)
-        || !ProfileSupportsFormat(profile, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depthStencilFormat))
+    if (!ProfileSupportsFormat(profile, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, renderTargetFormat) ||
+        !ProfileSupportsFormat(profile, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depthStencilFormat))
         return ReportFailure(call, "formats cannot be used together", D3DERR_NOTAVAILABLE);
     return D3D_OK;
 }
@@ -157,11 +157,11 @@ HRESULT Direct3D8::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
     *device = nullptr;
     if (adapter != D3DADAPTER_DEFAULT || !KnownDeviceType(type) || !parameters)
         return ReportFailure(call, "bad adapter, device type or null parameters", D3DERR_INVALIDCALL);
-    constexpr DWORD vertexProcessing = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING
-        | D3DCREATE_MIXED_VERTEXPROCESSING;
+    constexpr DWORD vertexProcessing =
+        D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
     const DWORD chosen = behaviorFlags & vertexProcessing;
-    if (chosen != D3DCREATE_SOFTWARE_VERTEXPROCESSING && chosen != D3DCREATE_HARDWARE_VERTEXPROCESSING
-        && chosen != D3DCREATE_MIXED_VERTEXPROCESSING)
+    if (chosen != D3DCREATE_SOFTWARE_VERTEXPROCESSING && chosen != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+        chosen != D3DCREATE_MIXED_VERTEXPROCESSING)
         return ReportFailure(call, "exactly one kind of vertex processing must be chosen", D3DERR_INVALIDCALL);
     const DeviceProfile profile = CurrentDeviceProfile();
     return Device::Create(*this, profile, ProfileCaps(profile, type), focusWindow, behaviorFlags, parameters, device);

@@ -20,6 +20,7 @@ struct RenderStateRow {
 
 //                state                                 initial value               kind
 constexpr std::array kRenderStates = {
+    // clang-format off
     RenderStateRow{D3DRS_ZENABLE,                  kFromDevice,                kPixelKind},
     RenderStateRow{D3DRS_FILLMODE,                 D3DFILL_SOLID,              kPixelKind},
     RenderStateRow{D3DRS_SHADEMODE,                D3DSHADE_GOURAUD,           kBothKinds},
@@ -96,6 +97,7 @@ constexpr std::array kRenderStates = {
     RenderStateRow{D3DRS_BLENDOP,                  D3DBLENDOP_ADD,             kPixelKind},
     RenderStateRow{D3DRS_POSITIONORDER,            D3DORDER_CUBIC,             kVertexKind},
     RenderStateRow{D3DRS_NORMALORDER,              D3DORDER_LINEAR,            kVertexKind},
+    // clang-format on
 };
 
 struct StageStateRow {
@@ -106,6 +108,7 @@ struct StageStateRow {
 
 //                type                              initial value          kind
 constexpr std::array kStageStates = {
+    // clang-format off
     StageStateRow{D3DTSS_COLOROP,               D3DTOP_DISABLE,        kPixelKind},
     StageStateRow{D3DTSS_COLORARG1,             D3DTA_TEXTURE,         kPixelKind},
     StageStateRow{D3DTSS_COLORARG2,             D3DTA_CURRENT,         kPixelKind},
@@ -133,6 +136,7 @@ constexpr std::array kStageStates = {
     StageStateRow{D3DTSS_COLORARG0,             D3DTA_CURRENT,         kPixelKind},
     StageStateRow{D3DTSS_ALPHAARG0,             D3DTA_CURRENT,         kPixelKind},
     StageStateRow{D3DTSS_RESULTARG,             D3DTA_CURRENT,         kPixelKind},
+    // clang-format on
 };
 
 const RenderStateRow* FindRenderState(D3DRENDERSTATETYPE state)

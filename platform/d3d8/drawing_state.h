@@ -49,7 +49,7 @@ public:
         if (m_child)
             m_child->AddBindRef();
     }
-    Binding(const Binding& other) : Binding(other.m_interface, other.m_child) {}
+    Binding(const Binding& other) : Binding(other.m_interface, other.m_child) { }
     Binding(Binding&& other) noexcept
         : m_interface(std::exchange(other.m_interface, nullptr)), m_child(std::exchange(other.m_child, nullptr))
     {

@@ -5,8 +5,8 @@ namespace zolk::platform::d3d8 {
 const char* CheckLock(const TexelLayout& layout, DWORD usage, UINT width, UINT height, UINT depth,
                       const LockRegion& region, bool partial, DWORD flags)
 {
-    if (region.left > region.right || region.right > width || region.top > region.bottom || region.bottom > height
-        || region.front > region.back || region.back > depth)
+    if (region.left > region.right || region.right > width || region.top > region.bottom || region.bottom > height ||
+        region.front > region.back || region.back > depth)
         return "the region leaves the resource or is inverted";
     if (!IsBlockAligned(layout, region.left, region.top, region.right, region.bottom, width, height))
         return "the region does not fall on block boundaries";

@@ -49,8 +49,8 @@ HRESULT Surface::CreateLevel(Device& device, const SurfaceShape& shape, SurfaceC
         return hr;
     // A level's own counts stay unused (its references are the texture's); holding it as the
     // device's keeps it from taking a device reference of its own.
-    std::unique_ptr<Surface> created(
-        new (std::nothrow) Surface(device, shape, *layout, FirstHolder::Device, &container));
+    std::unique_ptr<Surface> created(new (std::nothrow)
+                                         Surface(device, shape, *layout, FirstHolder::Device, &container));
     if (!created)
         return E_OUTOFMEMORY;
     created->m_memory = std::move(memory);
@@ -100,8 +100,8 @@ HRESULT Surface::GetContainer(REFIID riid, void** container)
         return ReportFailure("IDirect3DSurface8::GetContainer", "null output", D3DERR_INVALIDCALL);
     *container = nullptr;
     // A stand-alone surface belongs to its device.
-    const HRESULT hr = m_container ? m_container->QueryContainer(riid, container)
-                                   : OwningDevice().QueryInterface(riid, container);
+    const HRESULT hr =
+        m_container ? m_container->QueryContainer(riid, container) : OwningDevice().QueryInterface(riid, container);
     if (FAILED(hr))
         return ReportFailure("IDirect3DSurface8::GetContainer", "the surface has no container of that kind", hr);
     return hr;
@@ -132,13 +132,13 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
         return ReportFailure(kLockRect, "the surface cannot be locked in its pool", D3DERR_INVALIDCALL);
     if (m_locked)
         return ReportFailure(kLockRect, "the surface is already locked", D3DERR_INVALIDCALL);
-    const LockRegion region = rect ? LockRegion{UINT(rect->left), UINT(rect->top), 0, UINT(rect->right),
-                                                UINT(rect->bottom), 1}
-                                   : LockRegion::Whole(m_shape.width, m_shape.height, 1);
+    const LockRegion region = rect
+        ? LockRegion{UINT(rect->left), UINT(rect->top), 0, UINT(rect->right), UINT(rect->bottom), 1}
+        : LockRegion::Whole(m_shape.width, m_shape.height, 1);
     if (rect && (rect->left < 0 || rect->top < 0 || rect->right < 0 || rect->bottom < 0))
         return ReportFailure(kLockRect, "the rectangle leaves the surface", D3DERR_INVALIDCALL);
-    if (const char* reason = CheckLock(*m_layout, m_shape.usage, m_shape.width, m_shape.height, 1, region,
-                                       rect != nullptr, flags))
+    if (const char* reason =
+            CheckLock(*m_layout, m_shape.usage, m_shape.width, m_shape.height, 1, region, rect != nullptr, flags))
         return ReportFailure(kLockRect, reason, D3DERR_INVALIDCALL);
     locked->pBits = m_memory.Bits() + TexelOffset(*m_layout, m_memory.RowPitch(), region.left, region.top);
     locked->Pitch = INT(m_memory.RowPitch());

@@ -8,6 +8,7 @@ namespace {
 
 //                                        format                  block w  block h  bytes
 constexpr std::array kLayouts = {
+    // clang-format off
     TexelLayout{D3DFMT_R8G8B8,            1, 1, 3},
     TexelLayout{D3DFMT_A8R8G8B8,          1, 1, 4},
     TexelLayout{D3DFMT_X8R8G8B8,          1, 1, 4},
@@ -47,6 +48,7 @@ constexpr std::array kLayouts = {
     TexelLayout{D3DFMT_D16,               1, 1, 2},
     TexelLayout{D3DFMT_D24X8,             1, 1, 4},
     TexelLayout{D3DFMT_D24X4S4,           1, 1, 4},
+    // clang-format on
 };
 
 constexpr bool FormatsUnique()
@@ -88,9 +90,9 @@ LevelExtent MeasureLevel(const TexelLayout& layout, UINT width, UINT height)
 bool IsBlockAligned(const TexelLayout& layout, UINT left, UINT top, UINT right, UINT bottom, UINT width, UINT height)
 {
     const auto onEdge = [](UINT value, UINT block) { return value % block == 0; };
-    return onEdge(left, layout.blockWidth) && onEdge(top, layout.blockHeight)
-        && (onEdge(right, layout.blockWidth) || right == width)
-        && (onEdge(bottom, layout.blockHeight) || bottom == height);
+    return onEdge(left, layout.blockWidth) && onEdge(top, layout.blockHeight) &&
+        (onEdge(right, layout.blockWidth) || right == width) &&
+        (onEdge(bottom, layout.blockHeight) || bottom == height);
 }
 
 UINT FullChainLength(UINT width, UINT height, UINT depth)

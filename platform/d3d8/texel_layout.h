@@ -25,16 +25,15 @@ inline constexpr UINT kRowAlignment = 16;
 // The extent of one level in bytes and rows of blocks. Computed in 64 bits; the caller checks
 // the totals against its limits.
 struct LevelExtent {
-    std::uint64_t rowPitch;    // bytes from one row of blocks to the next
-    std::uint64_t blockRows;   // rows of blocks
+    std::uint64_t rowPitch;  // bytes from one row of blocks to the next
+    std::uint64_t blockRows;  // rows of blocks
     std::uint64_t slicePitch;  // rowPitch * blockRows
 };
 LevelExtent MeasureLevel(const TexelLayout& layout, UINT width, UINT height);
 
 // Whether a rectangle may be addressed in the layout's storage: its edges must fall on block
 // boundaries, except that right and bottom may also stop at the surface's own edge.
-bool IsBlockAligned(const TexelLayout& layout, UINT left, UINT top, UINT right, UINT bottom, UINT width,
-                    UINT height);
+bool IsBlockAligned(const TexelLayout& layout, UINT left, UINT top, UINT right, UINT bottom, UINT width, UINT height);
 
 // Byte offset of texel (x, y) in a level whose rows are `rowPitch` apart; (x, y) on a block corner.
 inline std::uint64_t TexelOffset(const TexelLayout& layout, std::uint64_t rowPitch, UINT x, UINT y)

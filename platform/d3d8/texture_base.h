@@ -51,8 +51,8 @@ public:
     {
         if (!object)
             return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirect3DResource8 || riid == IID_IDirect3DBaseTexture8
-            || riid == kInterfaceId) {
+        if (riid == IID_IUnknown || riid == IID_IDirect3DResource8 || riid == IID_IDirect3DBaseTexture8 ||
+            riid == kInterfaceId) {
             AddRef();
             *object = static_cast<Interface*>(this);
             return S_OK;
@@ -91,7 +91,7 @@ public:
         return previous;
     }
     DWORD STDMETHODCALLTYPE GetPriority() override { return m_priority; }
-    void STDMETHODCALLTYPE PreLoad() override {}
+    void STDMETHODCALLTYPE PreLoad() override { }
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return kType; }
 
     // IDirect3DBaseTexture8
@@ -109,7 +109,7 @@ public:
     HRESULT QueryContainer(REFIID riid, void** object) override { return QueryInterface(riid, object); }
 
 protected:
-    TextureBase(Device& device, const TextureShape& shape) : TextureCore(device, shape) {}
+    TextureBase(Device& device, const TextureShape& shape) : TextureCore(device, shape) { }
 };
 
 }  // namespace zolk::platform::d3d8

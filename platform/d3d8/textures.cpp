@@ -10,12 +10,14 @@ namespace zolk::platform::d3d8 {
 namespace {
 
 template <class T>
-std::unique_ptr<std::unique_ptr<T>[]> NewSlots(UINT count)
-{
+std::unique_ptr<std::unique_ptr<T>[]> NewSlots(UINT count) {
     return std::unique_ptr<std::unique_ptr<T>[]>(new (std::nothrow) std::unique_ptr<T>[count]);
 }
 
-HRESULT BadLevel(const char* call) { return ReportFailure(call, "no such level", D3DERR_INVALIDCALL); }
+HRESULT BadLevel(const char* call)
+{
+    return ReportFailure(call, "no such level", D3DERR_INVALIDCALL);
+}
 
 // Owns a texture under construction: a failure releases the one reference it was created with.
 template <class T>
@@ -47,8 +49,7 @@ TextureCore* TextureCore::FromInterface(IDirect3DBaseTexture8* texture)
 
 // --- Texture ---------------------------------------------------------------------------------
 
-HRESULT Texture::Create(Device& device, const TextureShape& shape, UINT width, UINT height,
-                        IDirect3DTexture8** texture)
+HRESULT Texture::Create(Device& device, const TextureShape& shape, UINT width, UINT height, IDirect3DTexture8** texture)
 {
     Building<Texture> building{new (std::nothrow) Texture(device, shape)};
     if (!building.texture)
@@ -58,10 +59,9 @@ HRESULT Texture::Create(Device& device, const TextureShape& shape, UINT width, U
     if (!created.m_levels)
         return E_OUTOFMEMORY;
     for (UINT level = 0; level < shape.levels; ++level) {
-        const SurfaceShape levelShape{shape.format, shape.usage, shape.pool, MipSize(width, level),
+        const SurfaceShape levelShape{shape.format,           shape.usage,          shape.pool, MipSize(width, level),
                                       MipSize(height, level), LevelsLockable(shape)};
-        if (const HRESULT hr = Surface::CreateLevel(device, levelShape, created, &created.m_levels[level]);
-            FAILED(hr))
+        if (const HRESULT hr = Surface::CreateLevel(device, levelShape, created, &created.m_levels[level]); FAILED(hr))
             return hr;
     }
     *texture = building.Finish();
@@ -110,8 +110,7 @@ HRESULT Texture::AddDirtyRect(const RECT*)
 
 // --- CubeTexture -----------------------------------------------------------------------------
 
-HRESULT CubeTexture::Create(Device& device, const TextureShape& shape, UINT edgeLength,
-                            IDirect3DCubeTexture8** texture)
+HRESULT CubeTexture::Create(Device& device, const TextureShape& shape, UINT edgeLength, IDirect3DCubeTexture8** texture)
 {
     Building<CubeTexture> building{new (std::nothrow) CubeTexture(device, shape)};
     if (!building.texture)
@@ -124,8 +123,8 @@ HRESULT CubeTexture::Create(Device& device, const TextureShape& shape, UINT edge
         for (UINT level = 0; level < shape.levels; ++level) {
             const UINT size = MipSize(edgeLength, level);
             const SurfaceShape faceShape{shape.format, shape.usage, shape.pool, size, size, LevelsLockable(shape)};
-            if (const HRESULT hr = Surface::CreateLevel(device, faceShape, created,
-                                                        &created.m_surfaces[face * shape.levels + level]);
+            if (const HRESULT hr =
+                    Surface::CreateLevel(device, faceShape, created, &created.m_surfaces[face * shape.levels + level]);
                 FAILED(hr))
                 return hr;
         }
@@ -161,8 +160,7 @@ HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirec
     return D3D_OK;
 }
 
-HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                              DWORD flags)
+HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     Surface* found = Find(face, level);
     if (!found)
@@ -199,8 +197,8 @@ HRESULT VolumeTexture::Create(Device& device, const TextureShape& shape, UINT wi
     if (!created.m_levels)
         return E_OUTOFMEMORY;
     for (UINT level = 0; level < shape.levels; ++level) {
-        const VolumeShape levelShape{shape.format,          shape.usage,           shape.pool,
-                                     MipSize(width, level), MipSize(height, level), MipSize(depth, level)};
+        const VolumeShape levelShape{shape.format,           shape.usage,          shape.pool, MipSize(width, level),
+                                     MipSize(height, level), MipSize(depth, level)};
         if (const HRESULT hr = Volume::CreateLevel(device, levelShape, created, &created.m_levels[level]); FAILED(hr))
             return hr;
     }

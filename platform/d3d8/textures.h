@@ -34,8 +34,7 @@ private:
     std::unique_ptr<std::unique_ptr<Surface>[]> m_levels;
 };
 
-class CubeTexture final
-    : public TextureBase<IDirect3DCubeTexture8, IID_IDirect3DCubeTexture8, D3DRTYPE_CUBETEXTURE> {
+class CubeTexture final : public TextureBase<IDirect3DCubeTexture8, IID_IDirect3DCubeTexture8, D3DRTYPE_CUBETEXTURE> {
 public:
     static constexpr UINT kFaces = 6;
     static HRESULT Create(Device& device, const TextureShape& shape, UINT edgeLength, IDirect3DCubeTexture8** texture);

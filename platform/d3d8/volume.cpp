@@ -103,11 +103,11 @@ HRESULT Volume::LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags)
         return ReportFailure(kLockBox, "the volume is already locked", D3DERR_INVALIDCALL);
     const LockRegion region = box ? LockRegion{box->Left, box->Top, box->Front, box->Right, box->Bottom, box->Back}
                                   : LockRegion::Whole(m_shape.width, m_shape.height, m_shape.depth);
-    if (const char* reason = CheckLock(*m_layout, m_shape.usage, m_shape.width, m_shape.height, m_shape.depth,
-                                       region, box != nullptr, flags))
+    if (const char* reason = CheckLock(*m_layout, m_shape.usage, m_shape.width, m_shape.height, m_shape.depth, region,
+                                       box != nullptr, flags))
         return ReportFailure(kLockBox, reason, D3DERR_INVALIDCALL);
-    locked->pBits = m_memory.Bits() + std::uint64_t(region.front) * m_memory.SlicePitch()
-        + TexelOffset(*m_layout, m_memory.RowPitch(), region.left, region.top);
+    locked->pBits = m_memory.Bits() + std::uint64_t(region.front) * m_memory.SlicePitch() +
+        TexelOffset(*m_layout, m_memory.RowPitch(), region.left, region.top);
     locked->RowPitch = INT(m_memory.RowPitch());
     locked->SlicePitch = INT(m_memory.SlicePitch());
     m_locked = true;

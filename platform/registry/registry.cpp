@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
-#include <iterator>
 
 #include "platform/registry/registry_file.h"
 #include "platform/win32/guarded_call.h"
@@ -213,8 +213,8 @@ LONG ZolkPlatformRemoveRegistryValue(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpValueN
         if (key == registry.hive.end())
             return ERROR_FILE_NOT_FOUND;
         return key->second.erase(zolk::platform::FoldRegistryName(lpValueName ? lpValueName : "")) == 1
-                   ? ERROR_SUCCESS
-                   : ERROR_FILE_NOT_FOUND;
+            ? ERROR_SUCCESS
+            : ERROR_FILE_NOT_FOUND;
     });
 }
 

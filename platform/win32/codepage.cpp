@@ -45,7 +45,7 @@ bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 template <class Unit>
 class Output {
 public:
-    Output(Unit* buffer, int capacity) : m_buffer(buffer), m_capacity(std::size_t(capacity)) {}
+    Output(Unit* buffer, int capacity) : m_buffer(buffer), m_capacity(std::size_t(capacity)) { }
 
     void Put(Unit unit)
     {

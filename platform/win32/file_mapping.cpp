@@ -60,7 +60,7 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES /*lpAttribu
         return nullptr;
     if (!(file->file->Access() & GENERIC_READ))
         return Fail<HANDLE>(nullptr, ERROR_ACCESS_DENIED);
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file->file->Descriptor(), &status) != 0)
         return Fail<HANDLE>(nullptr, ErrorFromErrno(errno));
 

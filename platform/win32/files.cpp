@@ -65,7 +65,7 @@ HANDLE OpenFileByPath(const char* path, DWORD access, DWORD share, DWORD disposi
     const int fd = OpenPath(path, OpenFlagsFor(access), disposition, existed);
     if (fd < 0)
         return Fail(ErrorFromErrno(errno));
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         // Directories and devices are not files to the platform's file functions.
         ::close(fd);
@@ -103,7 +103,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
         return Fail(ERROR_INVALID_PARAMETER);
     return GuardedCall<HANDLE>(INVALID_HANDLE_VALUE, [&] {
         // 16-bit names reach the file system as UTF-8; a name that is not valid UTF-16 has no such form.
-        const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lpFileName, -1, nullptr, 0, nullptr, nullptr);
+        const int length =
+            WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lpFileName, -1, nullptr, 0, nullptr, nullptr);
         if (length == 0)
             return Fail(ERROR_INVALID_NAME);
         std::string path(std::size_t(length), '\0');
@@ -117,7 +118,7 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
     const auto file = LookupHandle<FileObject>(hFile);
     if (!file)
         return INVALID_FILE_SIZE;
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file->file->Descriptor(), &status) != 0) {
         SetLastError(DWORD(ErrorFromErrno(errno)));
         return INVALID_FILE_SIZE;

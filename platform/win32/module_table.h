@@ -30,7 +30,7 @@ struct Resource {
 struct Module {
     enum class Kind { Program, BuiltIn, Created };
 
-    explicit Module(Kind moduleKind, std::string moduleName = {}) : kind(moduleKind), name(std::move(moduleName)) {}
+    explicit Module(Kind moduleKind, std::string moduleName = {}) : kind(moduleKind), name(std::move(moduleName)) { }
 
     Kind kind;
     std::string name;  // folded; empty for the program and created modules

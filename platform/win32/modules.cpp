@@ -23,7 +23,6 @@ Result Locked(Result failure, Body&& body)
     });
 }
 
-
 // The built-in module that may be loaded under `name` now, or null with the reason set.
 // The debug runtime exists only while the registry asks for it; the registry is read before
 // the module table is locked, so the two locks are never held together.

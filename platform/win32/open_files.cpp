@@ -31,7 +31,7 @@ bool Conflicts(DWORD accessA, DWORD shareA, DWORD accessB, DWORD shareB)
 {
     auto forbids = [](DWORD share, DWORD access) {
         return ((access & GENERIC_READ) && !(share & FILE_SHARE_READ)) ||
-               ((access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE));
+            ((access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE));
     };
     return forbids(shareA, accessB) || forbids(shareB, accessA);
 }
@@ -42,6 +42,7 @@ struct ErrnoMapping {
 };
 
 constexpr ErrnoMapping kErrnoMappings[] = {
+    // clang-format off
     {ENOENT, ERROR_FILE_NOT_FOUND},        {ENOTDIR, ERROR_PATH_NOT_FOUND},
     {EACCES, ERROR_ACCESS_DENIED},         {EPERM, ERROR_ACCESS_DENIED},
     {EROFS, ERROR_ACCESS_DENIED},          {EISDIR, ERROR_ACCESS_DENIED},
@@ -50,6 +51,7 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},     {ENOSPC, ERROR_DISK_FULL},
     {EDQUOT, ERROR_DISK_FULL},             {EFBIG, ERROR_DISK_FULL},
     {EINVAL, ERROR_INVALID_PARAMETER},     {ELOOP, ERROR_PATH_NOT_FOUND},
+    // clang-format on
     {EBADF, ERROR_INVALID_HANDLE},
 };
 
@@ -66,7 +68,7 @@ LONG ErrorFromErrno(int error)
 
 LONG OpenFile::Register(int fd, DWORD access, DWORD share, bool truncate, std::shared_ptr<OpenFile>& opened)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0) {
         const LONG error = ErrorFromErrno(errno);
         ::close(fd);

@@ -60,12 +60,12 @@ private:
 };
 
 struct FileObject : KernelObject {
-    explicit FileObject(std::shared_ptr<OpenFile> opened) : file(std::move(opened)) {}
+    explicit FileObject(std::shared_ptr<OpenFile> opened) : file(std::move(opened)) { }
     std::shared_ptr<OpenFile> file;
 };
 
 struct FileMappingObject : KernelObject {
-    explicit FileMappingObject(std::shared_ptr<FileSection> mapped) : section(std::move(mapped)) {}
+    explicit FileMappingObject(std::shared_ptr<FileSection> mapped) : section(std::move(mapped)) { }
     std::shared_ptr<FileSection> section;
 };
 

@@ -28,12 +28,9 @@ struct FeatureBit {
 };
 
 constexpr FeatureBit kFeatureBits[] = {
-    {PF_COMPARE_EXCHANGE_DOUBLE, 1, Reg::Edx, 8},
-    {PF_MMX_INSTRUCTIONS_AVAILABLE, 1, Reg::Edx, 23},
-    {PF_XMMI_INSTRUCTIONS_AVAILABLE, 1, Reg::Edx, 25},
-    {PF_3DNOW_INSTRUCTIONS_AVAILABLE, 0x80000001u, Reg::Edx, 31},
-    {PF_RDTSC_INSTRUCTION_AVAILABLE, 1, Reg::Edx, 4},
-    {PF_XMMI64_INSTRUCTIONS_AVAILABLE, 1, Reg::Edx, 26},
+    {PF_COMPARE_EXCHANGE_DOUBLE, 1, Reg::Edx, 8},      {PF_MMX_INSTRUCTIONS_AVAILABLE, 1, Reg::Edx, 23},
+    {PF_XMMI_INSTRUCTIONS_AVAILABLE, 1, Reg::Edx, 25}, {PF_3DNOW_INSTRUCTIONS_AVAILABLE, 0x80000001u, Reg::Edx, 31},
+    {PF_RDTSC_INSTRUCTION_AVAILABLE, 1, Reg::Edx, 4},  {PF_XMMI64_INSTRUCTIONS_AVAILABLE, 1, Reg::Edx, 26},
     {PF_SSE3_INSTRUCTIONS_AVAILABLE, 1, Reg::Ecx, 0},
 };
 
@@ -56,7 +53,8 @@ BOOL ExecuteCpuid(DWORD leaf, DWORD registers[4])
     if (g_substitute.faults)
         return FALSE;
     const auto end = g_substitute.leaves.begin() + g_substitute.count;
-    const auto found = std::find_if(g_substitute.leaves.begin(), end, [&](const CpuidLeaf& l) { return l.leaf == leaf; });
+    const auto found =
+        std::find_if(g_substitute.leaves.begin(), end, [&](const CpuidLeaf& l) { return l.leaf == leaf; });
     if (found == end) {
         std::fill_n(registers, 4, 0u);
     } else {

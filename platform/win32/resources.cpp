@@ -23,11 +23,16 @@ char16_t UpperCase(char16_t c)
     if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
         return char16_t(c - 0x20);
     switch (c) {
-    case 0x0153: return 0x0152;  // œ
-    case 0x0161: return 0x0160;  // š
-    case 0x017E: return 0x017D;  // ž
-    case 0x00FF: return 0x0178;  // ÿ
-    default: return c;
+    case 0x0153:
+        return 0x0152;  // œ
+    case 0x0161:
+        return 0x0160;  // š
+    case 0x017E:
+        return 0x017D;  // ž
+    case 0x00FF:
+        return 0x0178;  // ÿ
+    default:
+        return c;
     }
 }
 
@@ -174,9 +179,8 @@ BOOL ZolkPlatformUnregisterResource(HMODULE hModule, LPCSTR type, LPCSTR name)
             return FALSE;
         }
         return Locked<BOOL>(FALSE, hModule, [&](Module& module) -> BOOL {
-            const auto found = std::find_if(module.resources.begin(), module.resources.end(), [&](const auto& r) {
-                return r->type == *typeId && r->name == *nameId;
-            });
+            const auto found = std::find_if(module.resources.begin(), module.resources.end(),
+                                            [&](const auto& r) { return r->type == *typeId && r->name == *nameId; });
             if (found == module.resources.end()) {
                 SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
                 return FALSE;

@@ -59,8 +59,8 @@ using PBYTE = BYTE*;
 #endif
 
 // Handles are opaque pointers to the stand-in's own objects.
-#define ZOLK_DECLARE_HANDLE(name) \
-    struct name##__;              \
+#define ZOLK_DECLARE_HANDLE(name)                                                                                      \
+    struct name##__;                                                                                                   \
     using name = name##__*
 using HANDLE = void*;
 ZOLK_DECLARE_HANDLE(HINSTANCE);

@@ -3,7 +3,8 @@
 namespace {
 
 // The stand-in's own record: the NT family, version 5.1.
-constexpr OSVERSIONINFOA kStandInVersion = {sizeof(OSVERSIONINFOA), 5, 1, 2600, VER_PLATFORM_WIN32_NT, "Service Pack 3"};
+constexpr OSVERSIONINFOA kStandInVersion = {sizeof(OSVERSIONINFOA), 5, 1, 2600, VER_PLATFORM_WIN32_NT,
+                                            "Service Pack 3"};
 
 struct VersionAnswer {
     bool fails = false;

@@ -16,7 +16,7 @@ struct DisplayEvent {
     Kind kind;
     NativeWindow* window;
     UINT virtualKey;  // KeyDown and KeyUp
-    bool active;      // Activation
+    bool active;  // Activation
 };
 
 class Display {

@@ -41,11 +41,11 @@ public:
         window = nullptr;
         return E_OUTOFMEMORY;
     }
-    void CloseWindow(NativeWindow*) override {}
-    void ShowWindow(NativeWindow*, bool) override {}
-    void PresentFrame(NativeWindow*, const void*, UINT, UINT, INT, D3DFORMAT) override {}
+    void CloseWindow(NativeWindow*) override { }
+    void ShowWindow(NativeWindow*, bool) override { }
+    void PresentFrame(NativeWindow*, const void*, UINT, UINT, INT, D3DFORMAT) override { }
     HRESULT SetFullScreen(NativeWindow*, UINT, UINT, bool) override { return E_OUTOFMEMORY; }
-    void PollEvents(std::vector<DisplayEvent>&, int) override {}
+    void PollEvents(std::vector<DisplayEvent>&, int) override { }
     int ShowMessageBox(NativeWindow*, const std::string&, const std::string&, UINT) override { return 0; }
 };
 

@@ -14,11 +14,11 @@ public:
         window = nullptr;
         return S_OK;
     }
-    void CloseWindow(NativeWindow*) override {}
-    void ShowWindow(NativeWindow*, bool) override {}
-    void PresentFrame(NativeWindow*, const void*, UINT, UINT, INT, D3DFORMAT) override {}
+    void CloseWindow(NativeWindow*) override { }
+    void ShowWindow(NativeWindow*, bool) override { }
+    void PresentFrame(NativeWindow*, const void*, UINT, UINT, INT, D3DFORMAT) override { }
     HRESULT SetFullScreen(NativeWindow*, UINT, UINT, bool) override { return S_OK; }
-    void PollEvents(std::vector<DisplayEvent>&, int) override {}
+    void PollEvents(std::vector<DisplayEvent>&, int) override { }
     int ShowMessageBox(NativeWindow*, const std::string&, const std::string&, UINT) override { return 0; }
 };
 

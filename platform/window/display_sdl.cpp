@@ -27,12 +27,14 @@ struct KeyMapping {
 };
 
 constexpr KeyMapping kNamedKeys[] = {
+    // clang-format off
     {SDLK_ESCAPE, VK_ESCAPE},   {SDLK_RETURN, VK_RETURN},   {SDLK_KP_ENTER, VK_RETURN}, {SDLK_SPACE, VK_SPACE},
     {SDLK_BACKSPACE, VK_BACK},  {SDLK_TAB, VK_TAB},         {SDLK_LEFT, VK_LEFT},       {SDLK_RIGHT, VK_RIGHT},
     {SDLK_UP, VK_UP},           {SDLK_DOWN, VK_DOWN},       {SDLK_PAGEUP, VK_PRIOR},    {SDLK_PAGEDOWN, VK_NEXT},
     {SDLK_HOME, VK_HOME},       {SDLK_END, VK_END},         {SDLK_INSERT, VK_INSERT},   {SDLK_DELETE, VK_DELETE},
     {SDLK_LSHIFT, VK_SHIFT},    {SDLK_RSHIFT, VK_SHIFT},    {SDLK_LCTRL, VK_CONTROL},   {SDLK_RCTRL, VK_CONTROL},
     {SDLK_LALT, VK_MENU},       {SDLK_RALT, VK_MENU},       {SDLK_PAUSE, VK_PAUSE},
+    // clang-format on
 };
 
 // 0 for keys the window system has no code for.
@@ -56,10 +58,8 @@ struct SdlPixelFormat {
 };
 
 constexpr SdlPixelFormat kPixelFormats[] = {
-    {D3DFMT_X8R8G8B8, SDL_PIXELFORMAT_RGB888},
-    {D3DFMT_A8R8G8B8, SDL_PIXELFORMAT_RGB888},  // the screen shows no alpha
-    {D3DFMT_R5G6B5, SDL_PIXELFORMAT_RGB565},
-    {D3DFMT_X1R5G5B5, SDL_PIXELFORMAT_RGB555},
+    {D3DFMT_X8R8G8B8, SDL_PIXELFORMAT_RGB888}, {D3DFMT_A8R8G8B8, SDL_PIXELFORMAT_RGB888},  // the screen shows no alpha
+    {D3DFMT_R5G6B5, SDL_PIXELFORMAT_RGB565},   {D3DFMT_X1R5G5B5, SDL_PIXELFORMAT_RGB555},
     {D3DFMT_A1R5G5B5, SDL_PIXELFORMAT_RGB555},
 };
 
@@ -101,7 +101,7 @@ constexpr ButtonSet kButtonSets[] = {
 
 class SdlDisplay final : public Display {
 public:
-    explicit SdlDisplay(bool started) : started_(started) {}
+    explicit SdlDisplay(bool started) : started_(started) { }
     ~SdlDisplay() override
     {
         // SDL_Quit, not only the video subsystem: it also lets go of the session bus connection
@@ -120,8 +120,8 @@ public:
         auto* native = new (std::nothrow) NativeWindow;
         if (!native)
             return E_OUTOFMEMORY;
-        native->window = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          width, height, SDL_WINDOW_HIDDEN);
+        native->window = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                          height, SDL_WINDOW_HIDDEN);
         if (native->window)
             native->renderer = SDL_CreateRenderer(native->window, -1, 0);
         if (!native->renderer) {
@@ -167,8 +167,8 @@ public:
             window->textureFormat != sdlFormat) {
             if (window->texture)
                 SDL_DestroyTexture(window->texture);
-            window->texture = SDL_CreateTexture(window->renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, int(width),
-                                                int(height));
+            window->texture =
+                SDL_CreateTexture(window->renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
             window->textureWidth = width;
             window->textureHeight = height;
             window->textureFormat = sdlFormat;

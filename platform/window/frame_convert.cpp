@@ -37,11 +37,8 @@ void Rows555(const void* source, DWORD* destination, UINT width)
 
 constexpr PresentableFormat kPresentableFormats[] = {
     // format          bytes  converter
-    {D3DFMT_X8R8G8B8, 4, Rows8888},
-    {D3DFMT_A8R8G8B8, 4, Rows8888},
-    {D3DFMT_R5G6B5, 2, Rows565},
-    {D3DFMT_X1R5G5B5, 2, Rows555},
-    {D3DFMT_A1R5G5B5, 2, Rows555},
+    {D3DFMT_X8R8G8B8, 4, Rows8888}, {D3DFMT_A8R8G8B8, 4, Rows8888}, {D3DFMT_R5G6B5, 2, Rows565},
+    {D3DFMT_X1R5G5B5, 2, Rows555},  {D3DFMT_A1R5G5B5, 2, Rows555},
 };
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 // How long GetMessageA lets the screen wait for input before looking at the queue again.
 constexpr int kScreenWaitMs = 10;
 
-constexpr LPARAM kKeyDownBits = 1;                          // repeat count 1
-constexpr LPARAM kKeyUpBits = LPARAM(0xC0000001u);          // repeat count 1, previously down, releasing
+constexpr LPARAM kKeyDownBits = 1;  // repeat count 1
+constexpr LPARAM kKeyUpBits = LPARAM(0xC0000001u);  // repeat count 1, previously down, releasing
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
 DWORD MessageTime()
@@ -123,7 +123,10 @@ void DeliverUserEvents()
     }
 }
 
-bool InRange(UINT message, UINT first, UINT last) { return (first == 0 && last == 0) || (message >= first && message <= last); }
+bool InRange(UINT message, UINT first, UINT last)
+{
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
 
 bool WindowMatches(HWND filter, HWND target)
 {

@@ -21,7 +21,7 @@ struct PngWriteStruct {
 };
 
 void RaiseOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void IgnoreWarning(png_structp, png_const_charp) {}
+void IgnoreWarning(png_structp, png_const_charp) { }
 
 // libpng reports errors by longjmp, so this frame holds nothing that needs a destructor; the
 // owners of the file, the structures and the row live in the caller.

@@ -8,8 +8,8 @@ namespace {
 struct StockObject {
     int index;
 };
-constexpr StockObject kStockBrushes[] = {{WHITE_BRUSH}, {LTGRAY_BRUSH}, {GRAY_BRUSH},
-                                         {DKGRAY_BRUSH}, {BLACK_BRUSH}, {NULL_BRUSH}};
+constexpr StockObject kStockBrushes[] = {{WHITE_BRUSH},  {LTGRAY_BRUSH}, {GRAY_BRUSH},
+                                         {DKGRAY_BRUSH}, {BLACK_BRUSH},  {NULL_BRUSH}};
 
 }  // namespace
 

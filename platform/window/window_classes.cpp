@@ -13,8 +13,8 @@ bool ClassNameMatches(const WindowClass& windowClass, LPCSTR name)
     const std::string& own = windowClass.name;
     size_t i = 0;
     for (; name[i] != '\0'; ++i) {
-        if (i >= own.size() || std::tolower(static_cast<unsigned char>(name[i])) !=
-                                   std::tolower(static_cast<unsigned char>(own[i])))
+        if (i >= own.size() ||
+            std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(own[i])))
             return false;
     }
     return i == own.size();

@@ -65,7 +65,7 @@ NativeWindow* ForgetWindow(HWND window)
 bool ShowActivates(int command)
 {
     return command != SW_HIDE && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA && command != SW_MINIMIZE &&
-           command != SW_SHOWMINIMIZED;
+        command != SW_SHOWMINIMIZED;
 }
 
 // The newly shown window takes the focus; an inactive application becomes active with it.
@@ -124,8 +124,7 @@ void ResetWindowSystem()
 using namespace zolk::platform;
 
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam)
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
     HWND handle = nullptr;
     try {
@@ -167,8 +166,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         return nullptr;
     }
 
-    CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
-                         lpWindowName, lpClassName, dwExStyle};
+    CREATESTRUCTA create{
+        lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+        lpWindowName, lpClassName, dwExStyle};
     const LPARAM createParam = reinterpret_cast<LPARAM>(&create);
     if (!SendToWindow(handle, WM_NCCREATE, 0, createParam)) {
         SendToWindow(handle, WM_NCDESTROY, 0, 0);

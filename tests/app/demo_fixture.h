@@ -35,9 +35,9 @@ protected:
     {
         zolk::platform::ResetWindowSystem();
         previous = fs::current_path();
-        directory = fs::temp_directory_path()
-            / ("solvarv1-" + std::to_string(::getpid()) + "-"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory = fs::temp_directory_path() /
+            ("solvarv1-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory);
         fs::create_directories(directory);
         fs::current_path(directory);

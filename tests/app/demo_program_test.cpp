@@ -17,8 +17,8 @@ std::string ReadFile(const fs::path& path)
 
 std::uint32_t BigEndian(const std::string& bytes, size_t at)
 {
-    return std::uint32_t(std::uint8_t(bytes[at])) << 24 | std::uint32_t(std::uint8_t(bytes[at + 1])) << 16
-        | std::uint32_t(std::uint8_t(bytes[at + 2])) << 8 | std::uint8_t(bytes[at + 3]);
+    return std::uint32_t(std::uint8_t(bytes[at])) << 24 | std::uint32_t(std::uint8_t(bytes[at + 1])) << 16 |
+        std::uint32_t(std::uint8_t(bytes[at + 2])) << 8 | std::uint8_t(bytes[at + 3]);
 }
 
 class DemoProgramTest : public DemoRun {
@@ -26,8 +26,8 @@ protected:
     // Runs the program in the scratch directory; its exit status, standard error in `errors`.
     int Run(const std::string& environment, std::string& errors, const std::string& launcher = "")
     {
-        const std::string command = environment + " " + launcher + " '" + ZOLK_DEMO_PROGRAM + "' 2>'"
-            + (directory / "stderr.txt").string() + "'";
+        const std::string command = environment + " " + launcher + " '" + ZOLK_DEMO_PROGRAM + "' 2>'" +
+            (directory / "stderr.txt").string() + "'";
         const int status = std::system(command.c_str());
         errors = ReadFile(directory / "stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -48,10 +48,10 @@ TEST_F(DemoProgramTest, HeadlessRunEndsAndLeavesTheScreenshot)
     CopyImage();
     std::string errors;
     const fs::path shot = directory / "shot.png";
-    EXPECT_EQ(Run("ZOLK_PLATFORM_DISPLAY=headless ZOLK_PLATFORM_FRAMES=3 ZOLK_PLATFORM_SCREENSHOT='" + shot.string()
-                      + "'",
-                  errors),
-              0);
+    EXPECT_EQ(
+        Run("ZOLK_PLATFORM_DISPLAY=headless ZOLK_PLATFORM_FRAMES=3 ZOLK_PLATFORM_SCREENSHOT='" + shot.string() + "'",
+            errors),
+        0);
     EXPECT_EQ(errors, "");
     ExpectScreenshot(shot);
 }
@@ -75,7 +75,8 @@ TEST_F(DemoProgramTest, RunsInARealWindowUnderXvfb)
     // headless ones, checked for leaks above.
     EXPECT_EQ(Run("ZOLK_PLATFORM_DISPLAY=window SDL_AUDIODRIVER=dummy ZOLK_PLATFORM_FRAMES=5 "
                   "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
-                  "ZOLK_PLATFORM_SCREENSHOT='" + shot.string() + "'",
+                  "ZOLK_PLATFORM_SCREENSHOT='" +
+                      shot.string() + "'",
                   errors, "xvfb-run -a -s '-screen 0 1280x1024x24'"),
               0)
         << errors;

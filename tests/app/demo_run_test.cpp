@@ -13,7 +13,7 @@ struct Checkpoint {
 };
 void PrintTo(const Checkpoint& checkpoint, std::ostream* out) { *out << "frame " << checkpoint.frames; }
 
-class DemoRunTest : public DemoRun, public ::testing::WithParamInterface<Checkpoint> {};
+class DemoRunTest : public DemoRun, public ::testing::WithParamInterface<Checkpoint> { };
 
 TEST_P(DemoRunTest, EndsAfterTheFramesWithTheSpritesWherePlaced)
 {
@@ -40,11 +40,10 @@ TEST_P(DemoRunTest, EndsAfterTheFramesWithTheSpritesWherePlaced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DemoRunTest,
-                         ::testing::Values(Checkpoint{1, {0, 1, 50, 99}}, Checkpoint{100, {0}},
-                                           Checkpoint{1000, {0}}),
+                         ::testing::Values(Checkpoint{1, {0, 1, 50, 99}}, Checkpoint{100, {0}}, Checkpoint{1000, {0}}),
                          [](const auto& info) { return "Frame" + std::to_string(info.param.frames); });
 
-class DemoUserTest : public DemoRun {};
+class DemoUserTest : public DemoRun { };
 
 TEST_F(DemoUserTest, OtherKeysDoNothing)
 {

@@ -13,8 +13,8 @@ struct Placement {
 TEST(SpritePatternTest, SpritesGoWhereThePatternPutsThem)
 {
     const Placement placements[] = {
-        {1, 0, 799, 166}, {1, 1, 797, 168}, {1, 50, 516, 414}, {1, 99, 708, 437},
-        {100, 0, 359, 399}, {1000, 0, 209, 333},
+        {1, 0, 799, 166},  {1, 1, 797, 168},   {1, 50, 516, 414},
+        {1, 99, 708, 437}, {100, 0, 359, 399}, {1000, 0, 209, 333},
     };
     for (const Placement& p : placements) {
         const POINT at = SpritePosition(p.frame, p.index);

@@ -33,7 +33,7 @@ struct FilterCase {
     HRESULT expected;
 };
 
-class FilterValidation : public testing::TestWithParam<FilterCase> {};
+class FilterValidation : public testing::TestWithParam<FilterCase> { };
 
 TEST_P(FilterValidation, AcceptsOneKnownCodeWithTheKnownFlags)
 {
@@ -47,9 +47,11 @@ TEST_P(FilterValidation, AcceptsOneKnownCodeWithTheKnownFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FilterValidation,
-    testing::Values(FilterCase{0, D3DERR_INVALIDCALL}, FilterCase{6, D3DERR_INVALIDCALL},
-        FilterCase{0x100003, D3DERR_INVALIDCALL}, FilterCase{ZOLK_DEFAULT, D3DERR_INVALIDCALL},
-        FilterCase{0xF0003, S_OK}, FilterCase{ZOLK_FILTER_NONE, S_OK}, FilterCase{ZOLK_FILTER_BOX | 0x80000, S_OK}));
+                         testing::Values(FilterCase{0, D3DERR_INVALIDCALL}, FilterCase{6, D3DERR_INVALIDCALL},
+                                         FilterCase{0x100003, D3DERR_INVALIDCALL},
+                                         FilterCase{ZOLK_DEFAULT, D3DERR_INVALIDCALL}, FilterCase{0xF0003, S_OK},
+                                         FilterCase{ZOLK_FILTER_NONE, S_OK},
+                                         FilterCase{ZOLK_FILTER_BOX | 0x80000, S_OK}));
 
 TEST(Blitter, SetsTheDestinationDitherFromTheFilter)
 {
@@ -75,8 +77,8 @@ TEST(Blitter, EmptyRegionsSucceedWithoutWriting)
 {
     TestImage source = Argb(4, 4), destination = Argb(4, 4);
     source.Fill(0xFFFFFFFF);
-    for (const DWORD filter : {ZOLK_FILTER_NONE, ZOLK_FILTER_POINT, ZOLK_FILTER_LINEAR, ZOLK_FILTER_TRIANGLE,
-             ZOLK_FILTER_BOX}) {
+    for (const DWORD filter :
+         {ZOLK_FILTER_NONE, ZOLK_FILTER_POINT, ZOLK_FILTER_LINEAR, ZOLK_FILTER_TRIANGLE, ZOLK_FILTER_BOX}) {
         for (int side = 0; side < 2; ++side) {
             BlitEndpoint to = destination.Endpoint();
             BlitEndpoint from = source.Endpoint();
@@ -164,7 +166,7 @@ TEST(RawCopy, PalettisedCopiesIndicesOnlyForEqualPalettes)
     destinationPalette[200] = {0, 0, 255, 255};
     ASSERT_EQ(run(), S_OK);
     EXPECT_NE(destination.Texel(1, 0), 200u);  // re-encoded as the nearest destination entry
-    EXPECT_NE(destination.Texel(0, 0), 6u);    // decoded and re-encoded, so 6 became its twin
+    EXPECT_NE(destination.Texel(0, 0), 6u);  // decoded and re-encoded, so 6 became its twin
 }
 
 // At the same size there is nothing to resample: any filter only converts the format.
@@ -172,8 +174,8 @@ TEST(RowConversion, SameSizeOnlyConvertsWhateverTheFilter)
 {
     TestImage source = Argb(7, 5, 2);
     FillRandom(source, 11);
-    for (const DWORD filter : {ZOLK_FILTER_NONE, ZOLK_FILTER_POINT, ZOLK_FILTER_LINEAR, ZOLK_FILTER_TRIANGLE,
-             ZOLK_FILTER_BOX}) {
+    for (const DWORD filter :
+         {ZOLK_FILTER_NONE, ZOLK_FILTER_POINT, ZOLK_FILTER_LINEAR, ZOLK_FILTER_TRIANGLE, ZOLK_FILTER_BOX}) {
         TestImage destination(D3DFMT_X8R8G8B8, 4, 7, 5, 2);
         ASSERT_EQ(test::Blit(destination, source, filter), S_OK);
         for (unsigned z = 0; z < 2; ++z)
@@ -190,8 +192,8 @@ TEST(Blitter, SurvivesEveryAllocationFailure)
 {
     TestImage source = Argb(9, 7, 3);
     FillRandom(source, 3);
-    for (const DWORD filter : {ZOLK_FILTER_NONE, ZOLK_FILTER_POINT, ZOLK_FILTER_LINEAR, ZOLK_FILTER_TRIANGLE,
-             ZOLK_FILTER_BOX}) {
+    for (const DWORD filter :
+         {ZOLK_FILTER_NONE, ZOLK_FILTER_POINT, ZOLK_FILTER_LINEAR, ZOLK_FILTER_TRIANGLE, ZOLK_FILTER_BOX}) {
         TestImage expected(D3DFMT_R5G6B5, 2, 4, 3, 1);
         ASSERT_EQ(test::Blit(expected, source, filter), S_OK);
         bool sawFailure = false;

@@ -168,7 +168,7 @@ void RemoveKeyedTexels(TestImage& image, DWORD key)
     FAIL() << "could not clear the key from the image";
 }
 
-class IntegerHalving : public testing::TestWithParam<test::FormatLayout> {};
+class IntegerHalving : public testing::TestWithParam<test::FormatLayout> { };
 
 // The integer path against the codecs' float path on the same random image. Both round the
 // average of the four codes half up, but the float path holds each code as code x (1 / max) and
@@ -196,7 +196,7 @@ TEST_P(IntegerHalving, AgreesWithTheFloatPathExceptJustBelowHalves)
                     return static_cast<int>((image.Texel(cx, cy) >> field.shift) & mask);
                 };
                 const int sum = channel(source, 2 * x, 2 * y) + channel(source, 2 * x + 1, 2 * y) +
-                                channel(source, 2 * x, 2 * y + 1) + channel(source, 2 * x + 1, 2 * y + 1);
+                    channel(source, 2 * x, 2 * y + 1) + channel(source, 2 * x + 1, 2 * y + 1);
                 const int integer = channel(fast, x, y), fromFloats = channel(generic, x, y);
                 ASSERT_EQ(integer, (sum + 2) / 4) << x << "," << y << " field at bit " << field.shift;
                 if (fromFloats != integer) {
@@ -213,7 +213,9 @@ TEST_P(IntegerHalving, AgreesWithTheFloatPathExceptJustBelowHalves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, IntegerHalving, testing::ValuesIn(test::Layouts()),
-    [](const testing::TestParamInfo<test::FormatLayout>& info) { return std::to_string(info.param.format); });
+                         [](const testing::TestParamInfo<test::FormatLayout>& info) {
+                             return std::to_string(info.param.format);
+                         });
 
 }  // namespace
 }  // namespace zolk

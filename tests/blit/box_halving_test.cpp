@@ -11,8 +11,8 @@
 namespace zolk {
 namespace {
 
-using test::FormatLayout;
 using test::Field;
+using test::FormatLayout;
 using test::Layouts;
 
 std::uint32_t Texel(const std::vector<std::uint8_t>& image, std::size_t offset, unsigned bytes)
@@ -24,7 +24,8 @@ std::uint32_t Texel(const std::vector<std::uint8_t>& image, std::size_t offset, 
 
 // Channel by channel: (c00 + c01 + c10 + c11 + 2) / 4, bits that belong to no channel cleared.
 std::vector<std::uint8_t> ReferenceHalving(const FormatLayout& layout, const std::vector<std::uint8_t>& source,
-    unsigned width, unsigned height, unsigned sourcePitch, unsigned destinationPitch)
+                                           unsigned width, unsigned height, unsigned sourcePitch,
+                                           unsigned destinationPitch)
 {
     std::vector<std::uint8_t> result(destinationPitch * (height / 2), 0xCD);
     for (unsigned i = 0; i < height / 2; ++i) {
@@ -67,7 +68,7 @@ TEST(BoxHalving, EveryFormatOfTheTableMatchesTheChannelReference)
             const auto source = RandomBytes(sourcePitch * height, width * 31 + layout.format);
             std::vector<std::uint8_t> destination(destinationPitch * (height / 2), 0xCD);
             routine(destination.data(), source.data(), width, height, static_cast<int>(sourcePitch),
-                static_cast<int>(destinationPitch));
+                    static_cast<int>(destinationPitch));
             const auto expected = ReferenceHalving(layout, source, width, height, sourcePitch, destinationPitch);
             // The X byte of X8R8G8B8 is the SIMD routine's own business.
             for (std::size_t n = 0; n < expected.size(); ++n) {

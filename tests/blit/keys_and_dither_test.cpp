@@ -32,7 +32,7 @@ const PathCase kPaths[] = {
     {"Triangle3D", ZOLK_FILTER_TRIANGLE, 8, 8, 4, 5, 5, 3},
 };
 
-class EveryPath : public testing::TestWithParam<PathCase> {};
+class EveryPath : public testing::TestWithParam<PathCase> { };
 
 TEST_P(EveryPath, KeyedTexelsBecomeTransparentBlack)
 {
@@ -72,7 +72,7 @@ TEST_P(EveryPath, DitherFlagDithersTheEncoding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, testing::ValuesIn(kPaths),
-    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zolk

@@ -19,7 +19,7 @@ struct LinearAxisCase {
     std::vector<ExpectedTap> taps;
 };
 
-class LinearAxisExamples : public testing::TestWithParam<LinearAxisCase> {};
+class LinearAxisExamples : public testing::TestWithParam<LinearAxisCase> { };
 
 TEST_P(LinearAxisExamples, GivesTheDocumentedTaps)
 {
@@ -36,12 +36,14 @@ TEST_P(LinearAxisExamples, GivesTheDocumentedTaps)
 }
 
 // Destination coordinate k samples k * ratio - 0.5, so the first tap straddles the left edge.
-INSTANTIATE_TEST_SUITE_P(Examples, LinearAxisExamples,
+INSTANTIATE_TEST_SUITE_P(
+    Examples, LinearAxisExamples,
     testing::Values(
         // 2 -> 4: (s1 + s0) / 2, s0, (s0 + s1) / 2, s1 with wrap.
         LinearAxisCase{"Double_Wrap", 4, 2, true, {{1, 0.5f, 0, 0.5f}, {0, 1, 1, 0}, {0, 0.5f, 1, 0.5f}, {1, 1, 0, 0}}},
         // The same with mirroring: s0, s0, (s0 + s1) / 2, s1.
-        LinearAxisCase{"Double_Mirror", 4, 2, false, {{0, 0.5f, 0, 0.5f}, {0, 1, 1, 0}, {0, 0.5f, 1, 0.5f}, {1, 1, 1, 0}}},
+        LinearAxisCase{
+            "Double_Mirror", 4, 2, false, {{0, 0.5f, 0, 0.5f}, {0, 1, 1, 0}, {0, 0.5f, 1, 0.5f}, {1, 1, 1, 0}}},
         // 4 -> 2: (s3 + s0) / 2 and (s1 + s2) / 2 with wrap; s0 and (s1 + s2) / 2 mirrored.
         LinearAxisCase{"Halve_Wrap", 2, 4, true, {{3, 0.5f, 0, 0.5f}, {1, 0.5f, 2, 0.5f}}},
         LinearAxisCase{"Halve_Mirror", 2, 4, false, {{0, 0.5f, 0, 0.5f}, {1, 0.5f, 2, 0.5f}}}),

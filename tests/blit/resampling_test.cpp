@@ -74,7 +74,7 @@ struct PointCase {
     Codes expected;
 };
 
-class FilterPoint : public testing::TestWithParam<PointCase> {};
+class FilterPoint : public testing::TestWithParam<PointCase> { };
 
 // No half-texel centring: index = floor(i * step / 65536) with the step rounded down.
 TEST_P(FilterPoint, SamplesTheDocumentedSourceTexels)
@@ -88,8 +88,9 @@ TEST_P(FilterPoint, SamplesTheDocumentedSourceTexels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, FilterPoint,
-    testing::Values(PointCase{{10, 11}, 3, {10, 10, 11}}, PointCase{{10, 11, 12, 13}, 3, {10, 11, 12}},
-        PointCase{{10, 11, 12}, 1, {10}}, PointCase{{10, 11, 12}, 7, {10, 10, 10, 11, 11, 12, 12}}));
+                         testing::Values(PointCase{{10, 11}, 3, {10, 10, 11}},
+                                         PointCase{{10, 11, 12, 13}, 3, {10, 11, 12}}, PointCase{{10, 11, 12}, 1, {10}},
+                                         PointCase{{10, 11, 12}, 7, {10, 10, 10, 11, 11, 12, 12}}));
 
 // Above 65535 texels the 16.16 step needs more than 32 bits.
 TEST(FilterPointWide, StepsAcrossVeryWideSources)
@@ -189,7 +190,7 @@ TEST(FilterTriangle, OneSourceTexelFillsTheDestination)
     TestImage source = GreyRow({77});
     TestImage destination = Argb(3, 5);
     ASSERT_EQ(test::Blit(destination, source, ZOLK_FILTER_TRIANGLE | ZOLK_FILTER_MIRROR_U | ZOLK_FILTER_MIRROR_V),
-        S_OK);
+              S_OK);
     for (const unsigned code : BlueCodes(destination))
         EXPECT_EQ(code, 77u);
 }

@@ -38,7 +38,7 @@ public:
     std::uint8_t* Address(unsigned x, unsigned y, unsigned z = 0)
     {
         return bytes.data() + static_cast<std::size_t>(slicePitch) * z + static_cast<std::size_t>(rowPitch) * y +
-               std::size_t{bytesPerTexel} * x;
+            std::size_t{bytesPerTexel} * x;
     }
     std::uint64_t Texel(unsigned x, unsigned y, unsigned z = 0)
     {

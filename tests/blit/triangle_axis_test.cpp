@@ -29,7 +29,7 @@ struct TriangleCase {
     WeightMatrix weights;  // [source][destination]
 };
 
-class TriangleAxisExamples : public testing::TestWithParam<TriangleCase> {};
+class TriangleAxisExamples : public testing::TestWithParam<TriangleCase> { };
 
 TEST_P(TriangleAxisExamples, SpreadsEachSourceTexelAsDocumented)
 {
@@ -43,25 +43,44 @@ TEST_P(TriangleAxisExamples, SpreadsEachSourceTexelAsDocumented)
 }
 
 constexpr float kSixteenth = 1.0f / 16;
-INSTANTIATE_TEST_SUITE_P(Examples, TriangleAxisExamples,
+INSTANTIATE_TEST_SUITE_P(
+    Examples, TriangleAxisExamples,
     testing::Values(
         // Interior destination k takes 1/16, 7/16, 7/16, 1/16 from 2k - 1 ... 2k + 2; the first one
         // takes 0.5, 7/16, 1/16 from 0, 1, 2.
-        TriangleCase{"Halve8_Mirror", 8, 4, false,
-            {{0.5f, 0, 0, 0}, {7 * kSixteenth, kSixteenth, 0, 0}, {kSixteenth, 7 * kSixteenth, 0, 0},
-                {0, 7 * kSixteenth, kSixteenth, 0}, {0, kSixteenth, 7 * kSixteenth, 0},
-                {0, 0, 7 * kSixteenth, kSixteenth}, {0, 0, kSixteenth, 7 * kSixteenth}, {0, 0, 0, 0.5f}}},
+        TriangleCase{"Halve8_Mirror",
+                     8,
+                     4,
+                     false,
+                     {{0.5f, 0, 0, 0},
+                      {7 * kSixteenth, kSixteenth, 0, 0},
+                      {kSixteenth, 7 * kSixteenth, 0, 0},
+                      {0, 7 * kSixteenth, kSixteenth, 0},
+                      {0, kSixteenth, 7 * kSixteenth, 0},
+                      {0, 0, 7 * kSixteenth, kSixteenth},
+                      {0, 0, kSixteenth, 7 * kSixteenth},
+                      {0, 0, 0, 0.5f}}},
         // Source 0 gives 7/16 to destination 0 and, its rising half wrapping, 1/16 to destination 1.
-        TriangleCase{"Halve4_Wrap", 4, 2, true,
-            {{7 * kSixteenth, kSixteenth}, {7 * kSixteenth, kSixteenth}, {kSixteenth, 7 * kSixteenth},
-                {kSixteenth, 7 * kSixteenth}}},
+        TriangleCase{"Halve4_Wrap",
+                     4,
+                     2,
+                     true,
+                     {{7 * kSixteenth, kSixteenth},
+                      {7 * kSixteenth, kSixteenth},
+                      {kSixteenth, 7 * kSixteenth},
+                      {kSixteenth, 7 * kSixteenth}}},
         // Destination texels s0, 0.75 s0 + 0.25 s1, 0.25 s0 + 0.75 s1, s1.
         TriangleCase{"Double_Mirror", 2, 4, false, {{1, 0.75f, 0.25f, 0}, {0, 0.25f, 0.75f, 1}}},
         // Destination texels 0.75 s0 + 0.25 s1 twice, then 0.25 s0 + 0.75 s1 twice.
         TriangleCase{"Double_Wrap", 2, 4, true, {{0.75f, 0.75f, 0.25f, 0.25f}, {0.25f, 0.25f, 0.75f, 0.75f}}},
-        TriangleCase{"FourToThree_Mirror", 4, 3, false,
-            {{71.0f / 96, 1.0f / 96, 0}, {25.0f / 96, 47.0f / 96, 0}, {0, 47.0f / 96, 25.0f / 96},
-                {0, 1.0f / 96, 71.0f / 96}}},
+        TriangleCase{"FourToThree_Mirror",
+                     4,
+                     3,
+                     false,
+                     {{71.0f / 96, 1.0f / 96, 0},
+                      {25.0f / 96, 47.0f / 96, 0},
+                      {0, 47.0f / 96, 25.0f / 96},
+                      {0, 1.0f / 96, 71.0f / 96}}},
         TriangleCase{"ThreeToOne", 3, 1, false, {{1.0f / 3}, {1.0f / 3}, {1.0f / 3}}},
         TriangleCase{"ThreeToOne_Wrap", 3, 1, true, {{1.0f / 3}, {1.0f / 3}, {1.0f / 3}}},
         TriangleCase{"OneToThree_Mirror", 1, 3, false, {{1, 1, 1}}}),
@@ -79,7 +98,7 @@ TEST(TriangleAxis, EveryDestinationReceivesWeightOne)
 {
     for (const bool wrap : {true, false}) {
         for (const auto& [source, destination] :
-            {std::pair{2048u, 1000u}, {2048u, 600u}, {7u, 3u}, {3u, 7u}, {5u, 17u}, {100u, 1u}, {1u, 1u}}) {
+             {std::pair{2048u, 1000u}, {2048u, 600u}, {7u, 3u}, {3u, 7u}, {5u, 17u}, {100u, 1u}, {1u, 1u}}) {
             TriangleAxis axis;
             ASSERT_TRUE(axis.Build(source, destination, wrap));
             std::vector<double> total(destination, 0.0);

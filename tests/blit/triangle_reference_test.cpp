@@ -65,7 +65,7 @@ void ReferenceTriangle(TestImage& destination, TestImage& source, DWORD filter)
                     for (const TrianglePair& py : y.PairsOf(j))
                         for (const TrianglePair& px : x.PairsOf(sx))
                             AddWeighted(sums[(pz.destination * h + py.destination) * w + px.destination],
-                                pz.weight * (px.weight * py.weight), row[sx]);
+                                        pz.weight * (px.weight * py.weight), row[sx]);
             }
         }
     }
@@ -80,7 +80,7 @@ struct ReferenceCase {
     DWORD flags;
 };
 
-class TriangleReference : public testing::TestWithParam<ReferenceCase> {};
+class TriangleReference : public testing::TestWithParam<ReferenceCase> { };
 
 // Sixteen bits per channel, so that most differences in the last bit of a sum would show.
 TEST_P(TriangleReference, MatchesTheLiteralOrderBitForBit)
@@ -95,9 +95,10 @@ TEST_P(TriangleReference, MatchesTheLiteralOrderBitForBit)
 }
 
 constexpr DWORD kMirror = ZOLK_FILTER_MIRROR_U | ZOLK_FILTER_MIRROR_V | ZOLK_FILTER_MIRROR_W;
-INSTANTIATE_TEST_SUITE_P(Sizes, TriangleReference,
-    testing::Values(ReferenceCase{"Halve", 64, 48, 1, 32, 24, 1, 0},
-        ReferenceCase{"HalveMirrored", 64, 48, 1, 32, 24, 1, kMirror},
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TriangleReference,
+    testing::Values(
+        ReferenceCase{"Halve", 64, 48, 1, 32, 24, 1, 0}, ReferenceCase{"HalveMirrored", 64, 48, 1, 32, 24, 1, kMirror},
         ReferenceCase{"Shrink", 97, 61, 1, 30, 17, 1, 0}, ReferenceCase{"Grow", 13, 9, 1, 40, 31, 1, kMirror},
         ReferenceCase{"GrowWrapped", 13, 9, 1, 40, 31, 1, 0},
         // With wrap, a tiny destination receives one source row in several pairs of one row.

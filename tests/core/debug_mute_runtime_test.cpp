@@ -12,12 +12,12 @@
 // so each case runs in a child process of its own and reports its first failed check.
 namespace {
 
-#define CHILD_CHECK(condition)                                          \
-    do {                                                                \
-        if (!(condition)) {                                             \
-            std::fprintf(stderr, "check failed: %s\n", #condition);     \
-            std::exit(1);                                               \
-        }                                                               \
+#define CHILD_CHECK(condition)                                                                                         \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "check failed: %s\n", #condition);                                                    \
+            std::exit(1);                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 void RequestDebugRuntime()

@@ -87,10 +87,7 @@ TEST(ErrorString, TextIsCutToTheBufferAndTerminated)
         const char* expected;
     };
     const Case cases[] = {
-        {E_OUTOFMEMORY, 5, "E_OU"},
-        {E_FAIL, 6, "E_FAI"},
-        {E_FAIL, 7, "E_FAIL"},
-        {E_FAIL, 1, ""},
+        {E_OUTOFMEMORY, 5, "E_OU"}, {E_FAIL, 6, "E_FAI"}, {E_FAIL, 7, "E_FAIL"}, {E_FAIL, 1, ""},
         {1, 12, "Unrecognize"},
     };
     for (const auto& c : cases) {

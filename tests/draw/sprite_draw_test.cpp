@@ -105,9 +105,9 @@ TEST_P(SpriteDrawTest, SourceRectangleBeyondTheTextureClampsToTheEdgeTexels)
     const Box box = Covered(pixels);
     EXPECT_EQ(box.right, 14);
     EXPECT_EQ(box.bottom, 2);
-    EXPECT_EQ(At(pixels, 4, 0), kRed & 0xFFFFFF);   // texel 6
+    EXPECT_EQ(At(pixels, 4, 0), kRed & 0xFFFFFF);  // texel 6
     EXPECT_EQ(At(pixels, 5, 1), kBlue & 0xFFFFFF);  // texel 7
-    EXPECT_EQ(At(pixels, 13, 1), kBlue & 0xFFFFFF); // beyond the texture: the edge repeats
+    EXPECT_EQ(At(pixels, 13, 1), kBlue & 0xFFFFFF);  // beyond the texture: the edge repeats
 }
 
 TEST_P(SpriteDrawTest, TranslucentColourBlendsOrPassesTheAlphaTest)
@@ -126,7 +126,7 @@ TEST_P(SpriteDrawTest, TranslucentColourBlendsOrPassesTheAlphaTest)
         EXPECT_NEAR(int(faint >> 16), 0x40, 1);
         EXPECT_NEAR(int(faint & 0xFF), 0xBF, 1);
     } else {
-        EXPECT_EQ(At(pixels, 1, 1), 0xFF0000u);   // alpha 0x80 passes the test
+        EXPECT_EQ(At(pixels, 1, 1), 0xFF0000u);  // alpha 0x80 passes the test
         EXPECT_EQ(At(pixels, 11, 1), 0x0000FFu);  // alpha 0x40 does not
     }
 }

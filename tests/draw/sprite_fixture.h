@@ -38,8 +38,7 @@ protected:
     ComPtr<IDirect3DTexture8> Texture(UINT w, UINT h, const std::vector<DWORD>& texels, D3DFORMAT format)
     {
         ComPtr<IDirect3DTexture8> texture;
-        EXPECT_EQ(device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf()),
-                  D3D_OK);
+        EXPECT_EQ(device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf()), D3D_OK);
         if (!texture)
             return texture;
         D3DLOCKED_RECT locked{};

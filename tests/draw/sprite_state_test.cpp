@@ -86,10 +86,7 @@ protected:
         EXPECT_EQ(device->GetRenderState(state, &value), D3D_OK);
         return value;
     }
-    D3DRENDERSTATETYPE TransparencyState() const
-    {
-        return Blends() ? D3DRS_ALPHABLENDENABLE : D3DRS_ALPHATESTENABLE;
-    }
+    D3DRENDERSTATETYPE TransparencyState() const { return Blends() ? D3DRS_ALPHABLENDENABLE : D3DRS_ALPHATESTENABLE; }
 
     ComPtr<IDirect3DTexture8> caller;
     ComPtr<IDirect3DVertexBuffer8> stream;

@@ -133,11 +133,9 @@ TEST_F(DeviceFormatSearch, MinimalDevice)
 TEST_F(DeviceFormatSearch, UsageIsPassedToTheDevice)
 {
     UseProfile(DeviceProfile::Full);
-    EXPECT_EQ(ChooseNearestDeviceFormat(device.Get(), D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                        Row(D3DFMT_D24S8)),
+    EXPECT_EQ(ChooseNearestDeviceFormat(device.Get(), D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, Row(D3DFMT_D24S8)),
               D3DFMT_D24S8);
-    EXPECT_EQ(ChooseNearestDeviceFormat(device.Get(), D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                        Row(D3DFMT_X8R8G8B8)),
+    EXPECT_EQ(ChooseNearestDeviceFormat(device.Get(), D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, Row(D3DFMT_X8R8G8B8)),
               D3DFMT_UNKNOWN);
 }
 

@@ -83,8 +83,8 @@ std::vector<float> EncodeProbes()
         }
     }
     const float inf = std::numeric_limits<float>::infinity();
-    for (float v : {-0.0f, -0.001f, -1.0f, 1.0001f, 2.0f, 1e20f, -1e20f, inf, -inf,
-                    std::numeric_limits<float>::quiet_NaN()})
+    for (float v :
+         {-0.0f, -0.001f, -1.0f, 1.0001f, 2.0f, 1e20f, -1e20f, inf, -inf, std::numeric_limits<float>::quiet_NaN()})
         probes.push_back(v);
     return probes;
 }

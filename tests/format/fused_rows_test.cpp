@@ -79,7 +79,7 @@ struct Surface {
     {
         const TexelBox& r = endpoint.region;
         return static_cast<BYTE*>(endpoint.pixels) + size_t(endpoint.slicePitch) * (r.front + z) +
-               size_t(endpoint.rowPitch) * (r.top + y) + size_t(r.left + x) * bytesPerTexel;
+            size_t(endpoint.rowPitch) * (r.top + y) + size_t(r.left + x) * bytesPerTexel;
     }
 
     // Byte k of texel x runs through every value along a row of 256 texels in every byte position,
@@ -127,8 +127,8 @@ void ConvertFused(const BlitEndpoint& source, const BlitEndpoint& destination, F
 {
     for (size_t i = 0; i < reference.size(); ++i)
         if (fused[i] != reference[i])
-            return ::testing::AssertionFailure() << "byte " << i << ": fused " << int(fused[i]) << ", codecs "
-                                                 << int(reference[i]);
+            return ::testing::AssertionFailure()
+                << "byte " << i << ": fused " << int(fused[i]) << ", codecs " << int(reference[i]);
     return ::testing::AssertionSuccess();
 }
 
@@ -147,8 +147,10 @@ void ExpectFusedMatchesCodecs(Surface& source, const FormatCase& to, const Geome
 // position and a tail after the SIMD groups. The narrow ones run the tails alone and across
 // alignments.
 const Geometry kGeometries[] = {
+    // clang-format off
     {3, 259, 4, 4, 1}, {0, 1, 2, 1, 0}, {1, 2, 2, 1, 3}, {2, 3, 1, 1, 2},  {0, 5, 1, 2, 1},
     {1, 7, 1, 1, 0},   {0, 9, 2, 1, 2}, {3, 13, 1, 1, 1}, {0, 17, 1, 1, 3}, {1, 31, 3, 1, 2},
+    // clang-format on
 };
 
 TEST(FusedRows, EveryPairMatchesTheCodecsOnEveryCode)
@@ -228,12 +230,9 @@ struct KeyCase {
 };
 
 const KeyCase kKeys[] = {
-    {0, 0xFF8040C0, 0xFF8040C0},
-    {0, 0x0000FF00, 0x0000FF00},  // transparent key: only transparent green goes
+    {0, 0xFF8040C0, 0xFF8040C0}, {0, 0x0000FF00, 0x0000FF00},  // transparent key: only transparent green goes
     {1, 0x0000FF00, 0xA700FF00},  // key alpha 0 and any X bits still match
-    {1, 0xFF123456, 0x00123456},
-    {2, 0xFF00FF00, 0x0000FF00},
-    {3, 0xFF00FF00, 182},  // the luminance of pure green
+    {1, 0xFF123456, 0x00123456}, {2, 0xFF00FF00, 0x0000FF00}, {3, 0xFF00FF00, 182},  // the luminance of pure green
     {3, 0xFF808080, 128},
 };
 

@@ -25,8 +25,8 @@ TEST(TexelMath, ReciprocalsWidenTheLargestCodeToOne)
     const struct {
         float recip;
         int max;
-    } cases[] = {{kRecip255, 255}, {kRecip63, 63}, {kRecip31, 31}, {kRecip15, 15}, {kRecip7, 7},
-                 {kRecip3, 3},     {kRecip1023, 1023}, {kRecip65535, 65535}};
+    } cases[] = {{kRecip255, 255}, {kRecip63, 63}, {kRecip31, 31},     {kRecip15, 15},
+                 {kRecip7, 7},     {kRecip3, 3},   {kRecip1023, 1023}, {kRecip65535, 65535}};
     for (const auto& c : cases)
         EXPECT_EQ(float(c.max) * c.recip, 1.0f) << c.max;
 }
@@ -54,23 +54,33 @@ TEST(PackedCodec, DecodesEachFieldToItsChannel)
         {"r3g3b2", D3DFMT_R3G3B2, {0b10101101}, {5 * kRecip7, 3 * kRecip7, 1 * kRecip3, 1.0f}},
         {"a8r3g3b2", D3DFMT_A8R3G3B2, {0b11100011, 7}, {7 * kRecip7, 0.0f, 1.0f, 7 * k255}},
         {"a8", D3DFMT_A8, {200}, {0.0f, 0.0f, 0.0f, 200 * k255}},
-        {"a2b10g10r10", D3DFMT_A2B10G10R10, {0x01, 0x08, 0x30, 0x80},
+        {"a2b10g10r10",
+         D3DFMT_A2B10G10R10,
+         {0x01, 0x08, 0x30, 0x80},
          {1 * kRecip1023, 2 * kRecip1023, 3 * kRecip1023, 2 * kRecip3}},
         {"g16r16 blue is one", D3DFMT_G16R16, {0x01, 0x00, 0xFF, 0xFF}, {kRecip65535, 1.0f, 1.0f, 1.0f}},
         {"l8", D3DFMT_L8, {51}, {51 * k255, 51 * k255, 51 * k255, 1.0f}},
         {"a8l8", D3DFMT_A8L8, {51, 17}, {51 * k255, 51 * k255, 51 * k255, 17 * k255}},
         {"a4l4", D3DFMT_A4L4, {0x5A}, {10 * kRecip15, 10 * kRecip15, 10 * kRecip15, 5 * kRecip15}},
-        {"d16 lockable", D3DFMT_D16_LOCKABLE, {0x34, 0x12}, {0x1234 * kRecip65535, 0x1234 * kRecip65535,
-                                                             0x1234 * kRecip65535, 1.0f}},
+        {"d16 lockable",
+         D3DFMT_D16_LOCKABLE,
+         {0x34, 0x12},
+         {0x1234 * kRecip65535, 0x1234 * kRecip65535, 0x1234 * kRecip65535, 1.0f}},
         {"l16", ZOLK_FMT_L16, {0xFF, 0xFF}, {1.0f, 1.0f, 1.0f, 1.0f}},
         {"a16l16", ZOLK_FMT_A16L16, {2, 0, 1, 0}, {2 * kRecip65535, 2 * kRecip65535, 2 * kRecip65535, kRecip65535}},
-        {"r16g16b16", ZOLK_FMT_R16G16B16, {3, 0, 2, 0, 1, 0},
+        {"r16g16b16",
+         ZOLK_FMT_R16G16B16,
+         {3, 0, 2, 0, 1, 0},
          {1 * kRecip65535, 2 * kRecip65535, 3 * kRecip65535, 1.0f}},
-        {"a16r16g16b16", ZOLK_FMT_A16R16G16B16, {3, 0, 2, 0, 1, 0, 4, 0},
+        {"a16r16g16b16",
+         ZOLK_FMT_A16R16G16B16,
+         {3, 0, 2, 0, 1, 0, 4, 0},
          {1 * kRecip65535, 2 * kRecip65535, 3 * kRecip65535, 4 * kRecip65535}},
         {"v8u8", D3DFMT_V8U8, {0xC0, 0x7F}, {-0.5f, 0.9921875f, 0.0f, 1.0f}},
         {"v8u8 most negative", D3DFMT_V8U8, {0x80, 0x00}, {-1.0f, 0.0f, 0.0f, 1.0f}},
-        {"l6v5u5", D3DFMT_L6V5U5, {0x10 | ((0x0F << 5) & 0xFF), (0x0F >> 3) | (63 << 2)},
+        {"l6v5u5",
+         D3DFMT_L6V5U5,
+         {0x10 | ((0x0F << 5) & 0xFF), (0x0F >> 3) | (63 << 2)},
          {-1.0f, 15.0f / 16.0f, 0.0f, 1.0f}},
         {"x8l8v8u8", D3DFMT_X8L8V8U8, {0xFF, 0x01, 0xFF, 0x55}, {-1.0f / 128, 1.0f / 128, 0.0f, 1.0f}},
         {"q8w8v8u8", D3DFMT_Q8W8V8U8, {0x80, 0x7F, 0x40, 0xC0}, {-1.0f, 0.9921875f, 0.5f, -0.5f}},

@@ -30,12 +30,12 @@ TEST(ImageBufferAttach, RegionsStartOnWholeBlocksAndPixelPairs)
         D3DBOX expected;
     };
     const Case cases[] = {
-        { D3DFMT_DXT1, { 5, 6, 13, 16, 0, 1 }, { 4, 4, 13, 16, 0, 1 } },
-        { D3DFMT_DXT5, { 3, 3, 8, 8, 0, 1 }, { 0, 0, 8, 8, 0, 1 } },
-        { D3DFMT_YUY2, { 5, 5, 9, 7, 0, 1 }, { 4, 5, 9, 7, 0, 1 } },
-        { D3DFMT_UYVY, { 1, 1, 2, 2, 0, 1 }, { 0, 1, 2, 2, 0, 1 } },
-        { D3DFMT_A8R8G8B8, { 5, 6, 9, 9, 2, 5 }, { 5, 6, 9, 9, 2, 5 } },
-        { D3DFMT_P8, { 1, 1, 3, 3, 0, 1 }, { 1, 1, 3, 3, 0, 1 } },
+        {D3DFMT_DXT1, {5, 6, 13, 16, 0, 1}, {4, 4, 13, 16, 0, 1}},
+        {D3DFMT_DXT5, {3, 3, 8, 8, 0, 1}, {0, 0, 8, 8, 0, 1}},
+        {D3DFMT_YUY2, {5, 5, 9, 7, 0, 1}, {4, 5, 9, 7, 0, 1}},
+        {D3DFMT_UYVY, {1, 1, 2, 2, 0, 1}, {0, 1, 2, 2, 0, 1}},
+        {D3DFMT_A8R8G8B8, {5, 6, 9, 9, 2, 5}, {5, 6, 9, 9, 2, 5}},
+        {D3DFMT_P8, {1, 1, 3, 3, 0, 1}, {1, 1, 3, 3, 0, 1}},
     };
     for (const Case& c : cases) {
         ImageBuffer buffer;
@@ -67,7 +67,7 @@ TEST(ImageBufferAttach, FreesOwnedMemoryButKeepsTheChain)
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->AllocatePixels(10), S_OK);
     buffer.nextLevel = level;
-    ASSERT_EQ(buffer.Attach(Endpoint(D3DFMT_L8, { 0, 0, 4, 4, 0, 1 })), S_OK);
+    ASSERT_EQ(buffer.Attach(Endpoint(D3DFMT_L8, {0, 0, 4, 4, 0, 1})), S_OK);
     EXPECT_EQ(buffer.nextLevel, level);  // the address sanitizer reports the old blocks if they leak
     EXPECT_EQ(buffer.ownsPixels, FALSE);
 }

@@ -16,9 +16,9 @@ namespace {
 
 TEST(ImageDecode, ReadersAreTriedInTheFixedOrder)
 {
-    const ZolkImageFileFormat expected[] = { ZOLK_IMAGE_FILE_BMP, ZOLK_IMAGE_FILE_PPM, ZOLK_IMAGE_FILE_DDS,
-                                             ZOLK_IMAGE_FILE_JPG, ZOLK_IMAGE_FILE_PNG, ZOLK_IMAGE_FILE_TGA,
-                                             ZOLK_IMAGE_FILE_DIB };
+    const ZolkImageFileFormat expected[] = {ZOLK_IMAGE_FILE_BMP, ZOLK_IMAGE_FILE_PPM, ZOLK_IMAGE_FILE_DDS,
+                                            ZOLK_IMAGE_FILE_JPG, ZOLK_IMAGE_FILE_PNG, ZOLK_IMAGE_FILE_TGA,
+                                            ZOLK_IMAGE_FILE_DIB};
     ASSERT_EQ(std::size(kImageReaders), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(kImageReaders[i].fileFormat, expected[i]) << i;
@@ -63,9 +63,9 @@ template <int Index>
 HRESULT FakeReader(ImageBuffer& buffer, const BYTE*, UINT)
 {
     const ReaderScript& script = g_scripts[Index];
-    g_trace.push_back({ buffer.fileFormat, buffer.loadPixels, buffer.resourceType,
-                        !buffer.pixels && !buffer.palette && !buffer.ownsPixels && !buffer.ownsPalette &&
-                            !buffer.nextLevel && !buffer.nextFace });
+    g_trace.push_back({buffer.fileFormat, buffer.loadPixels, buffer.resourceType,
+                       !buffer.pixels && !buffer.palette && !buffer.ownsPixels && !buffer.ownsPalette &&
+                           !buffer.nextLevel && !buffer.nextFace});
     buffer.resourceType = D3DRTYPE_CUBETEXTURE;  // the dispatcher resets it before the next reader
     buffer.format = script.format;
     buffer.width = buffer.height = 8;
@@ -84,10 +84,9 @@ HRESULT FakeReader(ImageBuffer& buffer, const BYTE*, UINT)
 }
 
 constexpr ImageReaderEntry kFakeReaders[] = {
-    { ZOLK_IMAGE_FILE_BMP, FakeReader<0> }, { ZOLK_IMAGE_FILE_PPM, FakeReader<1> },
-    { ZOLK_IMAGE_FILE_DDS, FakeReader<2> }, { ZOLK_IMAGE_FILE_JPG, FakeReader<3> },
-    { ZOLK_IMAGE_FILE_PNG, FakeReader<4> }, { ZOLK_IMAGE_FILE_TGA, FakeReader<5> },
-    { ZOLK_IMAGE_FILE_DIB, FakeReader<6> },
+    {ZOLK_IMAGE_FILE_BMP, FakeReader<0>}, {ZOLK_IMAGE_FILE_PPM, FakeReader<1>}, {ZOLK_IMAGE_FILE_DDS, FakeReader<2>},
+    {ZOLK_IMAGE_FILE_JPG, FakeReader<3>}, {ZOLK_IMAGE_FILE_PNG, FakeReader<4>}, {ZOLK_IMAGE_FILE_TGA, FakeReader<5>},
+    {ZOLK_IMAGE_FILE_DIB, FakeReader<6>},
 };
 
 class DispatcherTest : public testing::Test {
@@ -96,9 +95,9 @@ protected:
     {
         g_trace.clear();
         for (ReaderScript& s : g_scripts)
-            s = ReaderScript {};
+            s = ReaderScript{};
     }
-    const BYTE m_block[4] = { 1, 2, 3, 4 };
+    const BYTE m_block[4] = {1, 2, 3, 4};
 };
 
 TEST_F(DispatcherTest, NoReaderAcceptingIsInvalidData)
@@ -142,7 +141,7 @@ TEST_F(DispatcherTest, FailingReadersAreCleanedUpAndRunningOutOfMemoryIsReported
 TEST_F(DispatcherTest, FirstSuccessEndsTheSearchAndDescribesTheHead)
 {
     g_scripts[0].allocateEverything = true;  // fails with a chain, freed
-    g_scripts[2].result = S_FALSE;           // any non-negative result is success
+    g_scripts[2].result = S_FALSE;  // any non-negative result is success
     g_scripts[2].allocateEverything = true;
     g_scripts[2].levels = 4;
     g_scripts[2].faces = 6;
@@ -211,7 +210,7 @@ TEST(ImageDecode, DamagedBitmapFileIsInvalidData)
 
 TEST(ImageDecode, TgaIsDescribedAlikeWhetherOrNotPixelsAreDecoded)
 {
-    for (BYTE descriptor : { 0x00, 0x20 }) {
+    for (BYTE descriptor : {0x00, 0x20}) {
         const std::vector<BYTE> file = SmallTga(descriptor);
         ZolkImageInfo described = {}, decoded = {};
         ImageBuffer a, b;

@@ -27,7 +27,7 @@ std::size_t OpenDescriptors()
 TEST(MappedFile, ViewHoldsTheFileUntilClosed)
 {
     test::TempDir dir;
-    const std::string path = dir.Write("bytes.bin", { 'z', 'o', 'l', 'k', 0, 1 });
+    const std::string path = dir.Write("bytes.bin", {'z', 'o', 'l', 'k', 0, 1});
     const std::size_t before = OpenDescriptors();
     {
         MappedFile file;

@@ -30,7 +30,7 @@ inline void AppendLe16(std::vector<BYTE>& out, unsigned v)
 
 inline std::vector<BYTE> TgaHeaderBytes(const TgaHeaderFields& h)
 {
-    std::vector<BYTE> out { h.idLength, h.colorMapType, h.imageType };
+    std::vector<BYTE> out{h.idLength, h.colorMapType, h.imageType};
     AppendLe16(out, h.colorMapFirst);
     AppendLe16(out, h.colorMapLength);
     out.push_back(h.colorMapEntryBits);

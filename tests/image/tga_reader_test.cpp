@@ -35,12 +35,12 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    { "P8", 1, 1, 24, 8, D3DFMT_P8, 1 },
-    { "X1R5G5B5", 2, 0, 0, 15, D3DFMT_X1R5G5B5, 2 },
-    { "A1R5G5B5", 2, 0, 0, 16, D3DFMT_A1R5G5B5, 2 },
-    { "R8G8B8", 2, 0, 0, 24, D3DFMT_R8G8B8, 3 },
-    { "A8R8G8B8", 2, 0, 0, 32, D3DFMT_A8R8G8B8, 4 },
-    { "L8", 3, 0, 0, 8, D3DFMT_L8, 1 },
+    {"P8", 1, 1, 24, 8, D3DFMT_P8, 1},
+    {"X1R5G5B5", 2, 0, 0, 15, D3DFMT_X1R5G5B5, 2},
+    {"A1R5G5B5", 2, 0, 0, 16, D3DFMT_A1R5G5B5, 2},
+    {"R8G8B8", 2, 0, 0, 24, D3DFMT_R8G8B8, 3},
+    {"A8R8G8B8", 2, 0, 0, 32, D3DFMT_A8R8G8B8, 4},
+    {"L8", 3, 0, 0, 8, D3DFMT_L8, 1},
 };
 
 struct Size {
@@ -60,7 +60,7 @@ std::vector<BYTE> TestImage(Size size, unsigned bpp)
 
 using RoundTripParam = std::tuple<Layout, BYTE, Packing, Size>;
 
-class TgaRoundTrip : public testing::TestWithParam<RoundTripParam> {};
+class TgaRoundTrip : public testing::TestWithParam<RoundTripParam> { };
 
 TEST_P(TgaRoundTrip, DecodesToTopDownLeftToRightRows)
 {
@@ -76,7 +76,7 @@ TEST_P(TgaRoundTrip, DecodesToTopDownLeftToRightRows)
     h.height = size.height;
     h.pixelBits = layout.pixelBits;
     h.descriptor = BYTE(descriptor | 0x08);  // alpha bits are ignored
-    std::vector<BYTE> body = { 'i', 'd', '!' };
+    std::vector<BYTE> body = {'i', 'd', '!'};
     body.resize(body.size() + h.colorMapLength * 3u, 0x40);
     const std::vector<BYTE> pixels = EncodePixels(image, size.width, size.height, layout.bpp, descriptor, packing);
     body.insert(body.end(), pixels.begin(), pixels.end());
@@ -107,8 +107,8 @@ TEST_P(TgaRoundTrip, DecodesToTopDownLeftToRightRows)
 std::string RoundTripName(const testing::TestParamInfo<RoundTripParam>& info)
 {
     const auto [layout, descriptor, packing, size] = info.param;
-    static const char* const kOrigins[] = { "BottomLeft", "BottomRight", "TopLeft", "TopRight" };
-    static const char* const kPackings[] = { "Raw", "Rle", "RleAcrossRows" };
+    static const char* const kOrigins[] = {"BottomLeft", "BottomRight", "TopLeft", "TopRight"};
+    static const char* const kPackings[] = {"Raw", "Rle", "RleAcrossRows"};
     return std::string(layout.name) + "_" + kOrigins[descriptor >> 4] + "_" + kPackings[int(packing)] + "_" +
         std::to_string(size.width) + "x" + std::to_string(size.height);
 }
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(AllLayouts, TgaRoundTrip,
                          testing::Combine(testing::ValuesIn(kLayouts), testing::Values(0x00, 0x10, 0x20, 0x30),
                                           testing::Values(Packing::Raw, Packing::RunLength,
                                                           Packing::RunLengthAcrossRows),
-                                          testing::Values(Size { 5, 3 }, Size { 300, 2 })),
+                                          testing::Values(Size{5, 3}, Size{300, 2})),
                          RoundTripName);
 
 // --- Edges named by the format ---------------------------------------------------------------
@@ -126,7 +126,7 @@ TEST(TgaReader, SmallestFile)
 {
     TgaHeaderFields h;
     h.descriptor = 0;
-    std::vector<BYTE> file = MakeTga(h, { 1, 2, 3, 4 });
+    std::vector<BYTE> file = MakeTga(h, {1, 2, 3, 4});
     ImageBuffer buffer;
     ASSERT_EQ(Read(buffer, file), S_OK);
     EXPECT_EQ(buffer.format, D3DFMT_A8R8G8B8);
@@ -144,10 +144,10 @@ TEST(TgaReader, RunAndRawPacketsConsumeWhatTheyShould)
     h.pixelBits = 8;
     h.width = 12;
     // Six copies of 9, then six pixels 1..6; a trailing byte that must not be needed.
-    const std::vector<BYTE> file = MakeTga(h, { 0x85, 9, 0x05, 1, 2, 3, 4, 5, 6, 0xEE });
+    const std::vector<BYTE> file = MakeTga(h, {0x85, 9, 0x05, 1, 2, 3, 4, 5, 6, 0xEE});
     ImageBuffer buffer;
     ASSERT_EQ(Read(buffer, file), S_OK);
-    const BYTE expected[12] = { 9, 9, 9, 9, 9, 9, 1, 2, 3, 4, 5, 6 };
+    const BYTE expected[12] = {9, 9, 9, 9, 9, 9, 1, 2, 3, 4, 5, 6};
     EXPECT_EQ(std::memcmp(buffer.pixels, expected, 12), 0);
 }
 
@@ -160,10 +160,10 @@ TEST(TgaReader, PacketRunningPastTheRowContinuesOnTheNextRowAndStopsAtTheImageEn
     h.height = 2;
     h.descriptor = 0;  // bottom-up: the first row is the bottom one
     // A run of 4 crosses from the bottom row into the top one; a raw packet of 4 has one pixel too many.
-    const std::vector<BYTE> file = MakeTga(h, { 0x83, 7, 0x03, 1, 2, 3, 4 });
+    const std::vector<BYTE> file = MakeTga(h, {0x83, 7, 0x03, 1, 2, 3, 4});
     ImageBuffer buffer;
     ASSERT_EQ(Read(buffer, file), S_OK);
-    const BYTE expected[6] = { 7, 1, 2, 7, 7, 7 };
+    const BYTE expected[6] = {7, 1, 2, 7, 7, 7};
     EXPECT_EQ(std::memcmp(buffer.pixels, expected, 6), 0);
 }
 
@@ -175,13 +175,13 @@ TEST(TgaReader, ColourMapEntriesWidenToPaletteEntries)
         PALETTEENTRY expected;
     };
     const Case cases[] = {
-        { 24, { 0x10, 0x20, 0x30 }, { 0x30, 0x20, 0x10, 255 } },
-        { 32, { 0x10, 0x20, 0x30, 0x40 }, { 0x30, 0x20, 0x10, 0x40 } },
-        { 16, { 0xFF, 0x7F }, { 255, 255, 255, 0 } },
-        { 16, { 0x00, 0x80 }, { 0, 0, 0, 255 } },
-        { 16, { 0x41, 0x8C }, { 24, 16, 8, 255 } },  // 0x8C41: red 3, green 2, blue 1
-        { 15, { 0xFF, 0x7F }, { 255, 255, 255, 255 } },
-        { 15, { 0x10, 0x00 }, { 0, 0, 132, 255 } },  // 16 -> 128 | 4
+        {24, {0x10, 0x20, 0x30}, {0x30, 0x20, 0x10, 255}},
+        {32, {0x10, 0x20, 0x30, 0x40}, {0x30, 0x20, 0x10, 0x40}},
+        {16, {0xFF, 0x7F}, {255, 255, 255, 0}},
+        {16, {0x00, 0x80}, {0, 0, 0, 255}},
+        {16, {0x41, 0x8C}, {24, 16, 8, 255}},  // 0x8C41: red 3, green 2, blue 1
+        {15, {0xFF, 0x7F}, {255, 255, 255, 255}},
+        {15, {0x10, 0x00}, {0, 0, 132, 255}},  // 16 -> 128 | 4
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.entryBits) << "-bit entry");
@@ -280,39 +280,61 @@ TgaHeaderFields With(void (*change)(TgaHeaderFields&))
 const std::vector<BYTE> kFourPixels(16, 0x55);
 
 const Refusal kRefusals[] = {
-    { "ColourMapType2", With([](TgaHeaderFields& h) { h.colorMapType = 2; }), kFourPixels },
-    { "ImageType0", With([](TgaHeaderFields& h) { h.imageType = 0; }), kFourPixels },
-    { "ImageType8", With([](TgaHeaderFields& h) { h.imageType = 8; }), kFourPixels },
-    { "ImageTypeWithBit2", With([](TgaHeaderFields& h) { h.imageType = 6; }), kFourPixels },
-    { "ImageType32", With([](TgaHeaderFields& h) { h.imageType = 34; }), kFourPixels },
-    { "WidthZero", With([](TgaHeaderFields& h) { h.width = 0; }), kFourPixels },
-    { "HeightZero", With([](TgaHeaderFields& h) { h.height = 0; }), kFourPixels },
-    { "UnknownEntrySize", With([](TgaHeaderFields& h) { h.colorMapType = 1; h.colorMapEntryBits = 8; }), kFourPixels },
-    { "ColourMappedWithoutMap", With([](TgaHeaderFields& h) { h.imageType = 1; h.pixelBits = 8; }), kFourPixels },
-    { "ColourMapped16Bit",
-      With([](TgaHeaderFields& h) { h.colorMapType = 1; h.colorMapEntryBits = 24; h.imageType = 1; h.pixelBits = 16; }),
-      kFourPixels },
-    { "Grey16Bit", With([](TgaHeaderFields& h) { h.imageType = 3; h.pixelBits = 16; }), kFourPixels },
-    { "TrueColour8Bit", With([](TgaHeaderFields& h) { h.pixelBits = 8; }), kFourPixels },
-    { "IdentificationPastEnd", With([](TgaHeaderFields& h) { h.idLength = 17; }), kFourPixels },
-    { "ColourMapPastEnd",
-      With([](TgaHeaderFields& h) { h.colorMapLength = 6; h.colorMapEntryBits = 24; h.pixelBits = 32; }),
-      kFourPixels },  // 18 map bytes, declared though the map type is 0
-    { "RawTopDownShort", With([](TgaHeaderFields& h) { h.descriptor = 0x20; }),
-      std::vector<BYTE>(15, 0x55) },
-    { "RawBottomUpShort", With([](TgaHeaderFields& h) { h.descriptor = 0; }), std::vector<BYTE>(15, 0x55) },
-    { "RawRightToLeftShort", With([](TgaHeaderFields& h) { h.descriptor = 0x30; }),
-      std::vector<BYTE>(15, 0x55) },
-    { "RleNoPacketHeader", With([](TgaHeaderFields& h) { h.imageType = 10; }), { 0x81, 1, 2, 3, 4 } },
-    { "RleRunPixelCut", With([](TgaHeaderFields& h) { h.imageType = 10; }), { 0x81, 1, 2, 3, 4, 0x81, 1, 2, 3 } },
-    { "RleRawPixelsCut", With([](TgaHeaderFields& h) { h.imageType = 10; }),
-      { 0x81, 1, 2, 3, 4, 0x01, 1, 2, 3, 4, 5, 6, 7 } },  // the second raw pixel is a byte short
-    { "RleHugeImageTinyData",
-      With([](TgaHeaderFields& h) { h.imageType = 10; h.width = 0xFFFF; h.height = 0xFFFF; }),
-      { 0xFF, 1, 2, 3, 4 } },
+    {"ColourMapType2", With([](TgaHeaderFields& h) { h.colorMapType = 2; }), kFourPixels},
+    {"ImageType0", With([](TgaHeaderFields& h) { h.imageType = 0; }), kFourPixels},
+    {"ImageType8", With([](TgaHeaderFields& h) { h.imageType = 8; }), kFourPixels},
+    {"ImageTypeWithBit2", With([](TgaHeaderFields& h) { h.imageType = 6; }), kFourPixels},
+    {"ImageType32", With([](TgaHeaderFields& h) { h.imageType = 34; }), kFourPixels},
+    {"WidthZero", With([](TgaHeaderFields& h) { h.width = 0; }), kFourPixels},
+    {"HeightZero", With([](TgaHeaderFields& h) { h.height = 0; }), kFourPixels},
+    {"UnknownEntrySize", With([](TgaHeaderFields& h) {
+         h.colorMapType = 1;
+         h.colorMapEntryBits = 8;
+     }),
+     kFourPixels},
+    {"ColourMappedWithoutMap", With([](TgaHeaderFields& h) {
+         h.imageType = 1;
+         h.pixelBits = 8;
+     }),
+     kFourPixels},
+    {"ColourMapped16Bit", With([](TgaHeaderFields& h) {
+         h.colorMapType = 1;
+         h.colorMapEntryBits = 24;
+         h.imageType = 1;
+         h.pixelBits = 16;
+     }),
+     kFourPixels},
+    {"Grey16Bit", With([](TgaHeaderFields& h) {
+         h.imageType = 3;
+         h.pixelBits = 16;
+     }),
+     kFourPixels},
+    {"TrueColour8Bit", With([](TgaHeaderFields& h) { h.pixelBits = 8; }), kFourPixels},
+    {"IdentificationPastEnd", With([](TgaHeaderFields& h) { h.idLength = 17; }), kFourPixels},
+    {"ColourMapPastEnd", With([](TgaHeaderFields& h) {
+         h.colorMapLength = 6;
+         h.colorMapEntryBits = 24;
+         h.pixelBits = 32;
+     }),
+     kFourPixels},  // 18 map bytes, declared though the map type is 0
+    {"RawTopDownShort", With([](TgaHeaderFields& h) { h.descriptor = 0x20; }), std::vector<BYTE>(15, 0x55)},
+    {"RawBottomUpShort", With([](TgaHeaderFields& h) { h.descriptor = 0; }), std::vector<BYTE>(15, 0x55)},
+    {"RawRightToLeftShort", With([](TgaHeaderFields& h) { h.descriptor = 0x30; }), std::vector<BYTE>(15, 0x55)},
+    {"RleNoPacketHeader", With([](TgaHeaderFields& h) { h.imageType = 10; }), {0x81, 1, 2, 3, 4}},
+    {"RleRunPixelCut", With([](TgaHeaderFields& h) { h.imageType = 10; }), {0x81, 1, 2, 3, 4, 0x81, 1, 2, 3}},
+    {"RleRawPixelsCut",
+     With([](TgaHeaderFields& h) { h.imageType = 10; }),
+     {0x81, 1, 2, 3, 4, 0x01, 1, 2, 3, 4, 5, 6, 7}},  // the second raw pixel is a byte short
+    {"RleHugeImageTinyData",
+     With([](TgaHeaderFields& h) {
+         h.imageType = 10;
+         h.width = 0xFFFF;
+         h.height = 0xFFFF;
+     }),
+     {0xFF, 1, 2, 3, 4}},
 };
 
-class TgaRefusal : public testing::TestWithParam<Refusal> {};
+class TgaRefusal : public testing::TestWithParam<Refusal> { };
 
 TEST_P(TgaRefusal, IsRefused)
 {
@@ -357,7 +379,7 @@ TEST(TgaReader, AllocationFailuresAreReported)
     h.pixelBits = 8;
     h.colorMapLength = 1;
     h.colorMapEntryBits = 24;
-    const std::vector<BYTE> file = MakeTga(h, { 1, 2, 3, 0x80, 0 });
+    const std::vector<BYTE> file = MakeTga(h, {1, 2, 3, 0x80, 0});
     for (long failing = 0; failing < 2; ++failing) {
         ImageBuffer buffer;
         SetAllocationFailureCountdown(failing);

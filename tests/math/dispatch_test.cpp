@@ -113,15 +113,15 @@ TEST_F(DispatchTest, SetsReplaceTheSlotsTheyClaim)
     EXPECT_NE(SseSet.QuaternionInverse, nullptr);
     // The 3DNow! set has routines of its own except where a slot only combines other entry points.
     std::vector<std::string> plainIn3DNow;
-#define ZOLK_PLAIN_IN_3DNOW(slot, Name)                  \
-    if (ThreeDNowSet.Name == PlainMathTable.Name)        \
+#define ZOLK_PLAIN_IN_3DNOW(slot, Name)                                                                                \
+    if (ThreeDNowSet.Name == PlainMathTable.Name)                                                                      \
         plainIn3DNow.push_back(#Name);
     ZOLK_MATH_SLOTS(ZOLK_PLAIN_IN_3DNOW)
 #undef ZOLK_PLAIN_IN_3DNOW
-    EXPECT_EQ(plainIn3DNow, (std::vector<std::string>{"Vec3Project", "Vec3Unproject", "QuaternionBaryCentric",
-                                                      "MatrixTransformation", "MatrixRotationYawPitchRoll",
-                                                      "MatrixAffineTransformation", "QuaternionSquad",
-                                                      "QuaternionSquadSetup"}));
+    EXPECT_EQ(plainIn3DNow,
+              (std::vector<std::string>{"Vec3Project", "Vec3Unproject", "QuaternionBaryCentric", "MatrixTransformation",
+                                        "MatrixRotationYawPitchRoll", "MatrixAffineTransformation", "QuaternionSquad",
+                                        "QuaternionSquadSetup"}));
 }
 
 // --- The 9x platform ----------------------------------------------------------------------------------
@@ -185,7 +185,8 @@ TEST_F(DispatchTest, AmdFeatureWordFollowsTheIdentificationLeaves)
     EXPECT_EQ(QueryAmdFeatureWord(), 0x1u | 0x2 | 0x20 | 0x4 | 0x80 | 0x100 | 0x200);
     UseProcessor(kK6);
     EXPECT_EQ(QueryAmdFeatureWord(), 0x1u | 0x2 | 0x20 | 0x4 | 0x80);
-    const std::vector<CpuidLeaf> noExtendedLeaves = {{0, 1, 0, 0, 0}, {1, 0, 0, 0, kMmx}, {0x80000000u, 0x80000000u, 0, 0, 0}};
+    const std::vector<CpuidLeaf> noExtendedLeaves = {
+        {0, 1, 0, 0, 0}, {1, 0, 0, 0, kMmx}, {0x80000000u, 0x80000000u, 0, 0, 0}};
     ASSERT_TRUE(ZolkPlatformSubstituteProcessor(noExtendedLeaves.data(), noExtendedLeaves.size()));
     EXPECT_EQ(QueryAmdFeatureWord(), 0x1u | 0x2 | 0x20);
     ZolkPlatformSubstituteFaultingCpuid();
@@ -224,11 +225,13 @@ void Apply(const char* name, Value v)
 TEST_F(DispatchTest, RegistrySwitchesDecideWhetherSimdSetsAreAllowed)
 {
     const SwitchCase cases[] = {
+        // clang-format off
         {Value::Absent, Value::Absent, true},   {Value::One, Value::Absent, false},
         {Value::Two, Value::Absent, true},      {Value::Zero, Value::Absent, true},
         {Value::One, Value::Zero, true},        {Value::Zero, Value::One, false},
         {Value::Absent, Value::One, false},     {Value::StringOne, Value::Absent, true},
         {Value::One, Value::StringOne, false},  {Value::Absent, Value::Two, true},
+        // clang-format on
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.disablePsgp) << "/" << int(c.disableOwn));

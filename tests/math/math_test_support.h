@@ -77,8 +77,8 @@ protected:
 inline MathImplementationSet Overlay(std::initializer_list<const MathImplementationSet*> sets)
 {
     MathImplementationSet result;
-#define ZOLK_OVERLAY_SLOT(slot, Name) \
-    if (s->Name != nullptr)           \
+#define ZOLK_OVERLAY_SLOT(slot, Name)                                                                                  \
+    if (s->Name != nullptr)                                                                                            \
         result.Name = s->Name;
     for (const MathImplementationSet* s : sets) {
         ZOLK_MATH_SLOTS(ZOLK_OVERLAY_SLOT)

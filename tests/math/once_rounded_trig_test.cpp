@@ -104,18 +104,18 @@ TEST(OnceRoundedTrigTest, SinOfEdgeArgumentsGivesTheLibraryBits)
     const float inf = std::numeric_limits<float>::infinity();
     const float kEdges[] = {0.0f,
                             -0.0f,
-                            FromBits(1),                     // smallest subnormal
-                            FromBits(0x007FFFFF),            // largest subnormal
-                            1.1754944e-38f,                  // smallest normal
+                            FromBits(1),  // smallest subnormal
+                            FromBits(0x007FFFFF),  // largest subnormal
+                            1.1754944e-38f,  // smallest normal
                             1e-20f,
                             0x1p-12f,
                             0.5f,
                             1.0f,
-                            1.5707963f,                      // pi/2 rounded to float
+                            1.5707963f,  // pi/2 rounded to float
                             1.5707964f,
                             kSinLimit,
                             FromBits(kSinLimitBits - 1),
-                            FromBits(kSinLimitBits + 1),     // just beyond the series: the library
+                            FromBits(kSinLimitBits + 1),  // just beyond the series: the library
                             2.0f,
                             3.1415927f,
                             100.0f,
@@ -124,7 +124,7 @@ TEST(OnceRoundedTrigTest, SinOfEdgeArgumentsGivesTheLibraryBits)
                             inf,
                             -inf,
                             std::numeric_limits<float>::quiet_NaN(),
-                            FromBits(0xFFC12345u)};          // a NaN with a payload and the sign set
+                            FromBits(0xFFC12345u)};  // a NaN with a payload and the sign set
     for (float a : kEdges)
         for (float b : kEdges)
             EXPECT_TRUE(SinAgrees(a, b));
@@ -147,16 +147,15 @@ TEST(OnceRoundedTrigTest, SinSweepOfTheSeriesRangeGivesTheLibraryBits)
     EXPECT_EQ(SinMismatches(0, kSinLimitBits, 113), 0u);
 }
 
-TEST(OnceRoundedTrigTest, SlerpAngleSweepGivesTheLibraryBits)
-{
-    EXPECT_EQ(SlerpAngleMismatches(101), 0u);
-}
+TEST(OnceRoundedTrigTest, SlerpAngleSweepGivesTheLibraryBits) { EXPECT_EQ(SlerpAngleMismatches(101), 0u); }
 
 TEST(OnceRoundedTrigTest, SlerpAngleOfEdgeAndRandomCosinesGivesTheLibraryBits)
 {
+    // clang-format off
     const float kEdges[] = {0.0f,        FromBits(1),           1.1754944e-38f, 1e-20f,
                             0x1p-8f,     0.25f,                 0.5f,           0.70710671f,
                             0.70710677f, 0.70710683f,           0.9f,           0.999f,
+                            // clang-format on
                             1.0f - 0x1p-22f, FromBits(Bits(1.0f) - 3)};  // the largest cosine with an angle
     for (float c : kEdges)
         EXPECT_EQ(Bits(SlerpAngle(c)), LibrarySlerpAngleBits(c)) << c;

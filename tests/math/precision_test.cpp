@@ -19,8 +19,8 @@ struct SetCase {
     const MathImplementationSet* set;
 };
 
-const SetCase kSets[] = {{"x87", &X87Set},          {"SSE", &SseSet},          {"SSE2", &Sse2Set},
-                         {"3DNow!", &ThreeDNowSet}, {"Athlon", &AthlonSet}};
+const SetCase kSets[] = {
+    {"x87", &X87Set}, {"SSE", &SseSet}, {"SSE2", &Sse2Set}, {"3DNow!", &ThreeDNowSet}, {"Athlon", &AthlonSet}};
 
 class PrecisionTest : public MathStateTest {
 protected:
@@ -79,8 +79,10 @@ struct NormaliseCase {
 TEST_F(PrecisionTest, Vec3NormaliseKeepsEachSetsPromise)
 {
     const NormaliseCase cases[] = {
+        // clang-format off
         {"plain", PlainMathTable.Vec3Normalize, 1.2e-7},    {"x87 table", X87Set.Vec3Normalize, 1.5e-6 + 2.4e-7},
         {"SSE", SseSet.Vec3Normalize, 5e-7},                {"SSE2", Sse2Set.Vec3Normalize, 5e-7},
+        // clang-format on
         {"3DNow!", ThreeDNowSet.Vec3Normalize, 3e-7},
     };
     std::mt19937 rng(99);
@@ -103,9 +105,9 @@ TEST_F(PrecisionTest, Vec3NormaliseKeepsEachSetsPromise)
 TEST_F(PrecisionTest, NormaliseThresholdsOfEachSet)
 {
     const ZolkVector3 nearUnit = {1.000004f, 0.0f, 0.0f};  // s - 1 about 8e-6
-    const ZolkVector3 tiny = {1e-20f, 0.0f, 0.0f};         // s = 1e-40, subnormal
-    const ZolkVector3 small = {3e-7f, 0.0f, 0.0f};          // s = 9e-14, above 2^-46
-    const ZolkVector3 belowSse = {1e-7f, 0.0f, 0.0f};       // s = 1e-14, below 2^-46
+    const ZolkVector3 tiny = {1e-20f, 0.0f, 0.0f};  // s = 1e-40, subnormal
+    const ZolkVector3 small = {3e-7f, 0.0f, 0.0f};  // s = 9e-14, above 2^-46
+    const ZolkVector3 belowSse = {1e-7f, 0.0f, 0.0f};  // s = 1e-14, below 2^-46
     const ZolkVector3 zero = {0.0f, 0.0f, 0.0f};
     ZolkVector3 out;
 
@@ -199,7 +201,7 @@ TEST_F(PrecisionTest, SlerpGivesTheLibraryBits)
         check(in.q1, in.q2, in.s);
         check(in.q1, opposite, in.s);
         check(in.q1, in.q2, wide(rng));
-        check(in.q1, in.q1, in.s);                                             // parallel: linear branch
+        check(in.q1, in.q1, in.s);  // parallel: linear branch
         ZolkQuaternion near = in.q1;
         near.x += unit(rng) * 1e-3f;
         check(in.q1, near, in.s);
@@ -385,8 +387,8 @@ TEST(SimdSinCosTest, SseOnlyFormGivesTheSse2FormsBits)
 {
     std::mt19937 rng(77);
     std::uniform_real_distribution<float> wide(-6.0e6f, 6.0e6f), narrow(-20.0f, 20.0f);
-    std::vector<float> angles = {0.0f, -0.0f, 0.78539819f, -0.78539819f, 1.5707964f, 3.1415927f, -3.1415927f,
-                                 4.712389f, 6.2831855f, -6.2831855f, 1e-30f, -1e-30f, 0x1p-149f};
+    std::vector<float> angles = {0.0f,      -0.0f,      0.78539819f, -0.78539819f, 1.5707964f, 3.1415927f, -3.1415927f,
+                                 4.712389f, 6.2831855f, -6.2831855f, 1e-30f,       -1e-30f,    0x1p-149f};
     for (int i = -64; i <= 64; ++i)  // the quadrant boundaries and the ties of q / 4 on both sides of zero
         for (float nudge : {-1e-6f, 0.0f, 1e-6f})
             angles.push_back(i * 0.78539819f + nudge);

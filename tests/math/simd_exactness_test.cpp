@@ -132,9 +132,11 @@ std::vector<ZolkVector3> NormaliseInputs()
         inputs.push_back(d * scale);
     }
     const float inf = INFINITY, nan = NAN, big = 0x1p64f, subnormal = 0x1p-140f;
+    // clang-format off
     const ZolkVector3 special[] = {{0, 0, 0},          {-0.0f, -0.0f, -0.0f}, {3, 0, 4},         {inf, 0, 0},
                                    {1, -inf, 1},       {nan, 1, 1},           {1, 1, nan},       {big, big, big},
                                    {big, 1, 0},        {subnormal, 0, 0},     {1, subnormal, 0}, {0.6f, 0, 0.8f}};
+    // clang-format on
     inputs.insert(inputs.end(), std::begin(special), std::end(special));
     return inputs;
 }

@@ -89,125 +89,140 @@ struct SlotCase {
 };
 
 #define ZOLK_SLOT_FN(Name) (set != nullptr ? set->Name : &::Zolk##Name)
-#define ZOLK_SLOT_CASE(Name, ...)                                                              \
-    SlotCase                                                                                   \
-    {                                                                                          \
-        #Name, [](const MathImplementationSet& s) { return s.Name != nullptr; },               \
-            [](const MathImplementationSet* set, const SlotInputs& in) -> std::vector<float> { \
-                __VA_ARGS__                                                                    \
-            }                                                                                  \
+#define ZOLK_SLOT_CASE(Name, ...)                                                                                      \
+    SlotCase                                                                                                           \
+    {                                                                                                                  \
+#Name,                                                                                                         \
+            [](const MathImplementationSet& s) { return s.Name != nullptr; },                                          \
+                                                                           [](const MathImplementationSet* set,        \
+                                                                              const SlotInputs& in) -> std::vector <   \
+                                                                                float> { __VA_ARGS__ }                 \
     }
 
 inline std::vector<SlotCase> AllSlotCases()
 {
-    return {
-        ZOLK_SLOT_CASE(Vec2Transform, ZolkVector4 o; ZOLK_SLOT_FN(Vec2Transform)(&o, &in.a2, &in.m1); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3Transform, ZolkVector4 o; ZOLK_SLOT_FN(Vec3Transform)(&o, &in.a3, &in.m1); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec4Transform, ZolkVector4 o; ZOLK_SLOT_FN(Vec4Transform)(&o, &in.a4, &in.m1); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixMultiply, ZolkMatrix o; ZOLK_SLOT_FN(MatrixMultiply)(&o, &in.m1, &in.m2); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixMultiplyTranspose, ZolkMatrix o;
-                       ZOLK_SLOT_FN(MatrixMultiplyTranspose)(&o, &in.m1, &in.m2); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec2TransformNormal, ZolkVector2 o; ZOLK_SLOT_FN(Vec2TransformNormal)(&o, &in.a2, &in.m1);
+    return
+    {
+        ZOLK_SLOT_CASE(Vec2Transform, ZolkVector4 o; ZOLK_SLOT_FN(Vec2Transform)(&o, &in.a2, &in.m1);
                        return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3TransformNormal, ZolkVector3 o; ZOLK_SLOT_FN(Vec3TransformNormal)(&o, &in.a3, &in.m1);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3Normalize, ZolkVector3 o; ZOLK_SLOT_FN(Vec3Normalize)(&o, &in.a3); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec4Normalize, ZolkVector4 o; ZOLK_SLOT_FN(Vec4Normalize)(&o, &in.a4); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec2TransformCoord, ZolkVector2 o; ZOLK_SLOT_FN(Vec2TransformCoord)(&o, &in.a2, &in.m1);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3TransformCoord, ZolkVector3 o; ZOLK_SLOT_FN(Vec3TransformCoord)(&o, &in.a3, &in.m1);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixDeterminant, return {ZOLK_SLOT_FN(MatrixDeterminant)(&in.m1)};),
-        ZOLK_SLOT_CASE(PlaneFromPointNormal, ZolkPlane o; ZOLK_SLOT_FN(PlaneFromPointNormal)(&o, &in.a3, &in.b3);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(PlaneFromPoints, ZolkPlane o; ZOLK_SLOT_FN(PlaneFromPoints)(&o, &in.a3, &in.b3, &in.c3);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3Project, ZolkVector3 o;
-                       ZOLK_SLOT_FN(Vec3Project)(&o, &in.a3, &in.viewport, &in.m1, &in.m2, nullptr);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3Unproject, ZolkVector3 o; const ZolkVector3 p = {100, 200, 0.5f};
-                       ZOLK_SLOT_FN(Vec3Unproject)(&o, &p, &in.viewport, &in.m1, &in.m2, nullptr);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(Vec4Cross, ZolkVector4 o; ZOLK_SLOT_FN(Vec4Cross)(&o, &in.a4, &in.b4, &in.c4);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(Vec2Hermite, ZolkVector2 o;
-                       ZOLK_SLOT_FN(Vec2Hermite)(&o, &in.a2, &in.b2, &in.c2, &in.d2, in.s); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixInverse, ZolkMatrix o; float det = 0;
-                       ZolkMatrix* r = ZOLK_SLOT_FN(MatrixInverse)(&o, &det, &in.m1);
-                       auto v = Floats(o); v.push_back(det); v.push_back(r == &o ? 1.0f : 0.0f); return v;),
-        ZOLK_SLOT_CASE(QuaternionMultiply, ZolkQuaternion o; ZOLK_SLOT_FN(QuaternionMultiply)(&o, &in.q1, &in.q2);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionNormalize, ZolkQuaternion o; const ZolkQuaternion q = in.q1 * 3.0f;
-                       ZOLK_SLOT_FN(QuaternionNormalize)(&o, &q); return Floats(o);),
-        ZOLK_SLOT_CASE(PlaneNormalize, ZolkPlane o; ZOLK_SLOT_FN(PlaneNormalize)(&o, &in.plane); return Floats(o);),
-        ZOLK_SLOT_CASE(PlaneIntersectLine, ZolkVector3 o;
-                       ZolkVector3* r = ZOLK_SLOT_FN(PlaneIntersectLine)(&o, &in.plane, &in.a3, &in.b3);
-                       if (r == nullptr) return {}; return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionToAxisAngle, ZolkVector3 axis; float angle;
-                       ZOLK_SLOT_FN(QuaternionToAxisAngle)(&in.q1, &axis, &angle); auto v = Floats(axis);
-                       v.push_back(angle); return v;),
-        ZOLK_SLOT_CASE(QuaternionRotationMatrix, ZolkQuaternion o;
-                       ZOLK_SLOT_FN(QuaternionRotationMatrix)(&o, &in.m1); return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionRotationYawPitchRoll, ZolkQuaternion o;
-                       ZOLK_SLOT_FN(QuaternionRotationYawPitchRoll)(&o, in.yaw, in.pitch, in.roll); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixTranslation, ZolkMatrix o; ZOLK_SLOT_FN(MatrixTranslation)(&o, in.f, in.g, in.s);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixShadow, ZolkMatrix o; ZOLK_SLOT_FN(MatrixShadow)(&o, &in.a4, &in.plane);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixReflect, ZolkMatrix o; ZOLK_SLOT_FN(MatrixReflect)(&o, &in.plane); return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionRotationAxis, ZolkQuaternion o;
-                       ZOLK_SLOT_FN(QuaternionRotationAxis)(&o, &in.a3, in.angle); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixRotationX, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationX)(&o, in.angle); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixRotationY, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationY)(&o, in.angle); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixRotationZ, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationZ)(&o, in.angle); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixScaling, ZolkMatrix o; ZOLK_SLOT_FN(MatrixScaling)(&o, in.f, in.g, in.s);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(PlaneTransform, ZolkPlane o; ZOLK_SLOT_FN(PlaneTransform)(&o, &in.plane, &in.m1);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionSlerp, ZolkQuaternion o; ZOLK_SLOT_FN(QuaternionSlerp)(&o, &in.q1, &in.q2, in.s);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionBaryCentric, ZolkQuaternion o;
-                       ZOLK_SLOT_FN(QuaternionBaryCentric)(&o, &in.q1, &in.q2, &in.q3, in.f, in.g); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixTranspose, ZolkMatrix o; ZOLK_SLOT_FN(MatrixTranspose)(&o, &in.m1); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixRotationQuaternion, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationQuaternion)(&o, &in.q1);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixTransformation, ZolkMatrix o;
-                       ZOLK_SLOT_FN(MatrixTransformation)(&o, &in.a3, &in.q1, &in.b3, &in.c3, &in.q2, &in.d3);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixRotationYawPitchRoll, ZolkMatrix o;
-                       ZOLK_SLOT_FN(MatrixRotationYawPitchRoll)(&o, in.yaw, in.pitch, in.roll); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixAffineTransformation, ZolkMatrix o;
-                       ZOLK_SLOT_FN(MatrixAffineTransformation)(&o, in.f, &in.a3, &in.q1, &in.b3); return Floats(o);),
-        ZOLK_SLOT_CASE(MatrixRotationAxis, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationAxis)(&o, &in.a3, in.angle);
-                       return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionSquad, ZolkQuaternion o;
-                       ZOLK_SLOT_FN(QuaternionSquad)(&o, &in.q1, &in.q2, &in.q3, &in.q4, in.s); return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionInverse, ZolkQuaternion o; const ZolkQuaternion q = in.q1 * 2.0f;
-                       ZOLK_SLOT_FN(QuaternionInverse)(&o, &q); return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionSquadSetup, ZolkQuaternion a, b, c;
-                       ZOLK_SLOT_FN(QuaternionSquadSetup)(&a, &b, &c, &in.q1, &in.q2, &in.q3, &in.q4);
-                       auto v = Floats(a); for (float x : Floats(b)) v.push_back(x);
-                       for (float x : Floats(c)) v.push_back(x); return v;),
-        ZOLK_SLOT_CASE(Vec2Normalize, ZolkVector2 o; ZOLK_SLOT_FN(Vec2Normalize)(&o, &in.a2); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec2CatmullRom, ZolkVector2 o;
-                       ZOLK_SLOT_FN(Vec2CatmullRom)(&o, &in.a2, &in.b2, &in.c2, &in.d2, in.s); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec2BaryCentric, ZolkVector2 o;
-                       ZOLK_SLOT_FN(Vec2BaryCentric)(&o, &in.a2, &in.b2, &in.c2, in.f, in.g); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3Hermite, ZolkVector3 o;
-                       ZOLK_SLOT_FN(Vec3Hermite)(&o, &in.a3, &in.b3, &in.c3, &in.d3, in.s); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3CatmullRom, ZolkVector3 o;
-                       ZOLK_SLOT_FN(Vec3CatmullRom)(&o, &in.a3, &in.b3, &in.c3, &in.d3, in.s); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec3BaryCentric, ZolkVector3 o;
-                       ZOLK_SLOT_FN(Vec3BaryCentric)(&o, &in.a3, &in.b3, &in.c3, in.f, in.g); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec4Hermite, ZolkVector4 o;
-                       ZOLK_SLOT_FN(Vec4Hermite)(&o, &in.a4, &in.b4, &in.c4, &in.d4, in.s); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec4CatmullRom, ZolkVector4 o;
-                       ZOLK_SLOT_FN(Vec4CatmullRom)(&o, &in.a4, &in.b4, &in.c4, &in.d4, in.s); return Floats(o);),
-        ZOLK_SLOT_CASE(Vec4BaryCentric, ZolkVector4 o;
-                       ZOLK_SLOT_FN(Vec4BaryCentric)(&o, &in.a4, &in.b4, &in.c4, in.f, in.g); return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionLn, ZolkQuaternion o; ZOLK_SLOT_FN(QuaternionLn)(&o, &in.q1); return Floats(o);),
-        ZOLK_SLOT_CASE(QuaternionExp, ZolkQuaternion o; const ZolkQuaternion q = {in.a3.x, in.a3.y, in.a3.z, 0};
-                       ZOLK_SLOT_FN(QuaternionExp)(&o, &q); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3Transform, ZolkVector4 o; ZOLK_SLOT_FN(Vec3Transform)(&o, &in.a3, &in.m1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec4Transform, ZolkVector4 o; ZOLK_SLOT_FN(Vec4Transform)(&o, &in.a4, &in.m1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixMultiply, ZolkMatrix o; ZOLK_SLOT_FN(MatrixMultiply)(&o, &in.m1, &in.m2);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixMultiplyTranspose, ZolkMatrix o;
+                           ZOLK_SLOT_FN(MatrixMultiplyTranspose)(&o, &in.m1, &in.m2); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec2TransformNormal, ZolkVector2 o; ZOLK_SLOT_FN(Vec2TransformNormal)(&o, &in.a2, &in.m1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3TransformNormal, ZolkVector3 o; ZOLK_SLOT_FN(Vec3TransformNormal)(&o, &in.a3, &in.m1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3Normalize, ZolkVector3 o; ZOLK_SLOT_FN(Vec3Normalize)(&o, &in.a3); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec4Normalize, ZolkVector4 o; ZOLK_SLOT_FN(Vec4Normalize)(&o, &in.a4); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec2TransformCoord, ZolkVector2 o; ZOLK_SLOT_FN(Vec2TransformCoord)(&o, &in.a2, &in.m1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3TransformCoord, ZolkVector3 o; ZOLK_SLOT_FN(Vec3TransformCoord)(&o, &in.a3, &in.m1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixDeterminant, return {ZOLK_SLOT_FN(MatrixDeterminant)(&in.m1)};),
+            ZOLK_SLOT_CASE(PlaneFromPointNormal, ZolkPlane o; ZOLK_SLOT_FN(PlaneFromPointNormal)(&o, &in.a3, &in.b3);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(PlaneFromPoints, ZolkPlane o; ZOLK_SLOT_FN(PlaneFromPoints)(&o, &in.a3, &in.b3, &in.c3);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3Project, ZolkVector3 o;
+                           ZOLK_SLOT_FN(Vec3Project)(&o, &in.a3, &in.viewport, &in.m1, &in.m2, nullptr);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3Unproject, ZolkVector3 o; const ZolkVector3 p = {100, 200, 0.5f};
+                           ZOLK_SLOT_FN(Vec3Unproject)(&o, &p, &in.viewport, &in.m1, &in.m2, nullptr);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec4Cross, ZolkVector4 o; ZOLK_SLOT_FN(Vec4Cross)(&o, &in.a4, &in.b4, &in.c4);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(Vec2Hermite, ZolkVector2 o;
+                           ZOLK_SLOT_FN(Vec2Hermite)(&o, &in.a2, &in.b2, &in.c2, &in.d2, in.s); return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixInverse, ZolkMatrix o; float det = 0;
+                           ZolkMatrix* r = ZOLK_SLOT_FN(MatrixInverse)(&o, &det, &in.m1); auto v = Floats(o);
+                           v.push_back(det); v.push_back(r == &o ? 1.0f : 0.0f); return v;),
+            ZOLK_SLOT_CASE(QuaternionMultiply, ZolkQuaternion o; ZOLK_SLOT_FN(QuaternionMultiply)(&o, &in.q1, &in.q2);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionNormalize, ZolkQuaternion o; const ZolkQuaternion q = in.q1 * 3.0f;
+                           ZOLK_SLOT_FN(QuaternionNormalize)(&o, &q); return Floats(o);),
+            ZOLK_SLOT_CASE(PlaneNormalize, ZolkPlane o; ZOLK_SLOT_FN(PlaneNormalize)(&o, &in.plane); return Floats(o);),
+            ZOLK_SLOT_CASE(PlaneIntersectLine, ZolkVector3 o;
+                           ZolkVector3* r = ZOLK_SLOT_FN(PlaneIntersectLine)(&o, &in.plane, &in.a3, &in.b3);
+                           if (r == nullptr) return {}; return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionToAxisAngle, ZolkVector3 axis; float angle;
+                           ZOLK_SLOT_FN(QuaternionToAxisAngle)(&in.q1, &axis, &angle); auto v = Floats(axis);
+                           v.push_back(angle); return v;),
+            ZOLK_SLOT_CASE(QuaternionRotationMatrix, ZolkQuaternion o;
+                           ZOLK_SLOT_FN(QuaternionRotationMatrix)(&o, &in.m1); return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionRotationYawPitchRoll, ZolkQuaternion o;
+                           ZOLK_SLOT_FN(QuaternionRotationYawPitchRoll)(&o, in.yaw, in.pitch, in.roll);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixTranslation, ZolkMatrix o; ZOLK_SLOT_FN(MatrixTranslation)(&o, in.f, in.g, in.s);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixShadow, ZolkMatrix o; ZOLK_SLOT_FN(MatrixShadow)(&o, &in.a4, &in.plane);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixReflect, ZolkMatrix o; ZOLK_SLOT_FN(MatrixReflect)(&o, &in.plane); return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionRotationAxis, ZolkQuaternion o;
+                           ZOLK_SLOT_FN(QuaternionRotationAxis)(&o, &in.a3, in.angle); return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixRotationX, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationX)(&o, in.angle);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixRotationY, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationY)(&o, in.angle);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixRotationZ, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationZ)(&o, in.angle);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixScaling, ZolkMatrix o; ZOLK_SLOT_FN(MatrixScaling)(&o, in.f, in.g, in.s);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(PlaneTransform, ZolkPlane o; ZOLK_SLOT_FN(PlaneTransform)(&o, &in.plane, &in.m1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionSlerp, ZolkQuaternion o; ZOLK_SLOT_FN(QuaternionSlerp)(&o, &in.q1, &in.q2, in.s);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionBaryCentric, ZolkQuaternion o;
+                           ZOLK_SLOT_FN(QuaternionBaryCentric)(&o, &in.q1, &in.q2, &in.q3, in.f, in.g);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixTranspose, ZolkMatrix o; ZOLK_SLOT_FN(MatrixTranspose)(&o, &in.m1); return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixRotationQuaternion, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationQuaternion)(&o, &in.q1);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixTransformation, ZolkMatrix o;
+                           ZOLK_SLOT_FN(MatrixTransformation)(&o, &in.a3, &in.q1, &in.b3, &in.c3, &in.q2, &in.d3);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixRotationYawPitchRoll, ZolkMatrix o;
+                           ZOLK_SLOT_FN(MatrixRotationYawPitchRoll)(&o, in.yaw, in.pitch, in.roll); return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixAffineTransformation, ZolkMatrix o;
+                           ZOLK_SLOT_FN(MatrixAffineTransformation)(&o, in.f, &in.a3, &in.q1, &in.b3);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(MatrixRotationAxis, ZolkMatrix o; ZOLK_SLOT_FN(MatrixRotationAxis)(&o, &in.a3, in.angle);
+                           return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionSquad, ZolkQuaternion o;
+                           ZOLK_SLOT_FN(QuaternionSquad)(&o, &in.q1, &in.q2, &in.q3, &in.q4, in.s); return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionInverse, ZolkQuaternion o; const ZolkQuaternion q = in.q1 * 2.0f;
+                           ZOLK_SLOT_FN(QuaternionInverse)(&o, &q); return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionSquadSetup, ZolkQuaternion a, b, c;
+                           ZOLK_SLOT_FN(QuaternionSquadSetup)(&a, &b, &c, &in.q1, &in.q2, &in.q3, &in.q4);
+                           auto v = Floats(a); for (float x
+                                                    : Floats(b)) v.push_back(x);
+                           for (float x
+                                : Floats(c)) v.push_back(x);
+                           return v;),
+            ZOLK_SLOT_CASE(Vec2Normalize, ZolkVector2 o; ZOLK_SLOT_FN(Vec2Normalize)(&o, &in.a2); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec2CatmullRom, ZolkVector2 o;
+                           ZOLK_SLOT_FN(Vec2CatmullRom)(&o, &in.a2, &in.b2, &in.c2, &in.d2, in.s); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec2BaryCentric, ZolkVector2 o;
+                           ZOLK_SLOT_FN(Vec2BaryCentric)(&o, &in.a2, &in.b2, &in.c2, in.f, in.g); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3Hermite, ZolkVector3 o;
+                           ZOLK_SLOT_FN(Vec3Hermite)(&o, &in.a3, &in.b3, &in.c3, &in.d3, in.s); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3CatmullRom, ZolkVector3 o;
+                           ZOLK_SLOT_FN(Vec3CatmullRom)(&o, &in.a3, &in.b3, &in.c3, &in.d3, in.s); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec3BaryCentric, ZolkVector3 o;
+                           ZOLK_SLOT_FN(Vec3BaryCentric)(&o, &in.a3, &in.b3, &in.c3, in.f, in.g); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec4Hermite, ZolkVector4 o;
+                           ZOLK_SLOT_FN(Vec4Hermite)(&o, &in.a4, &in.b4, &in.c4, &in.d4, in.s); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec4CatmullRom, ZolkVector4 o;
+                           ZOLK_SLOT_FN(Vec4CatmullRom)(&o, &in.a4, &in.b4, &in.c4, &in.d4, in.s); return Floats(o);),
+            ZOLK_SLOT_CASE(Vec4BaryCentric, ZolkVector4 o;
+                           ZOLK_SLOT_FN(Vec4BaryCentric)(&o, &in.a4, &in.b4, &in.c4, in.f, in.g); return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionLn, ZolkQuaternion o; ZOLK_SLOT_FN(QuaternionLn)(&o, &in.q1); return Floats(o);),
+            ZOLK_SLOT_CASE(QuaternionExp, ZolkQuaternion o; const ZolkQuaternion q = {in.a3.x, in.a3.y, in.a3.z, 0};
+                           ZOLK_SLOT_FN(QuaternionExp)(&o, &q); return Floats(o);),
     };
 }
 

@@ -44,9 +44,9 @@ ComPtr<IDirect3DTexture8> Reference(DeviceFixture& fixture, IDirect3DDevice8* de
         ComPtr<IDirect3DSurface8> source, destination;
         texture->GetSurfaceLevel(chained ? level - 1 : 0, source.ReleaseAndGetAddressOf());
         texture->GetSurfaceLevel(level, destination.ReleaseAndGetAddressOf());
-        EXPECT_EQ(ZolkLoadSurfaceFromSurface(destination.Get(), nullptr, nullptr, source.Get(), nullptr, nullptr,
-                                             filter, 0),
-                  S_OK);
+        EXPECT_EQ(
+            ZolkLoadSurfaceFromSurface(destination.Get(), nullptr, nullptr, source.Get(), nullptr, nullptr, filter, 0),
+            S_OK);
     }
     (void)fixture;
     return texture;
@@ -85,7 +85,7 @@ TEST_F(FilterTextureTest, PointChainsAndLinearDoesNot)
     const struct {
         DWORD filter;
         bool chained;
-    } cases[] = { { ZOLK_FILTER_POINT, true }, { ZOLK_FILTER_LINEAR, false }, { ZOLK_FILTER_TRIANGLE, false } };
+    } cases[] = {{ZOLK_FILTER_POINT, true}, {ZOLK_FILTER_LINEAR, false}, {ZOLK_FILTER_TRIANGLE, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
         // Odd sizes, so that no step is an exact halving and the order of work shows in the texels.
@@ -122,9 +122,10 @@ TEST_F(FilterTextureTest, RefusesWhatIsNoTexture)
     ComPtr<IDirect3DVertexBuffer8> buffer;
     ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, buffer.ReleaseAndGetAddressOf()), D3D_OK);
     // Only GetType, shared by every resource, is called before the type is known.
-    EXPECT_EQ(ZolkFilterTexture(reinterpret_cast<IDirect3DBaseTexture8*>(static_cast<IDirect3DResource8*>(buffer.Get())),
-                                nullptr, 0, ZOLK_DEFAULT),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        ZolkFilterTexture(reinterpret_cast<IDirect3DBaseTexture8*>(static_cast<IDirect3DResource8*>(buffer.Get())),
+                          nullptr, 0, ZOLK_DEFAULT),
+        D3DERR_INVALIDCALL);
     auto texture = Texture(8, 8, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     EXPECT_EQ(ZolkFilterTexture(texture.Get(), nullptr, 0, 0x99), D3DERR_INVALIDCALL);  // the blit refuses it
 }
@@ -152,8 +153,8 @@ TEST_F(FilterTextureTest, CubeTexturesFilterEveryFaceWithMirroredEdges)
         texels[0] = 0xFF000000u | face;
         WriteTexels32(Level(mirrored.Get(), 0).Get(), texels, 16);
         ASSERT_EQ(ZolkFilterTexture(mirrored.Get(), nullptr, 0,
-                                    ZOLK_FILTER_TRIANGLE | ZOLK_FILTER_MIRROR_U | ZOLK_FILTER_MIRROR_V
-                                        | ZOLK_FILTER_MIRROR_W),
+                                    ZOLK_FILTER_TRIANGLE | ZOLK_FILTER_MIRROR_U | ZOLK_FILTER_MIRROR_V |
+                                        ZOLK_FILTER_MIRROR_W),
                   S_OK);
         for (UINT level = 1; level < 3; ++level) {
             ComPtr<IDirect3DSurface8> surface;
@@ -175,9 +176,8 @@ TEST_F(FilterTextureTest, VolumeTexturesChainWithTheBoxFilter)
         for (UINT z = 0; z < 4; ++z)
             for (UINT y = 0; y < 8; ++y)
                 for (UINT x = 0; x < 8; ++x)
-                    reinterpret_cast<DWORD*>(static_cast<BYTE*>(endpoint.pixels) + endpoint.slicePitch * z
-                                             + endpoint.rowPitch * y)[x]
-                        = 0xFF000000u | (z / 2) * 0x40;
+                    reinterpret_cast<DWORD*>(static_cast<BYTE*>(endpoint.pixels) + endpoint.slicePitch * z +
+                                             endpoint.rowPitch * y)[x] = 0xFF000000u | (z / 2) * 0x40;
     }
     ASSERT_EQ(ZolkFilterTexture(texture.Get(), nullptr, 0, ZOLK_DEFAULT), S_OK);
     D3DLOCKED_BOX locked{};

@@ -34,7 +34,7 @@ TEST_F(LoadingTest, FromMemoryChecksItsArguments)
     auto texture = Texture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     auto surface = Level(texture.Get(), 0);
     const std::vector<DWORD> texels = Image(4, 4);
-    const RECT rect{ 0, 0, 4, 4 };
+    const RECT rect{0, 0, 4, 4};
     EXPECT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, nullptr, texels.data(), D3DFMT_A8R8G8B8, 16, nullptr,
                                         nullptr, ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
@@ -44,33 +44,34 @@ TEST_F(LoadingTest, FromMemoryChecksItsArguments)
     EXPECT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, nullptr, nullptr, D3DFMT_A8R8G8B8, 16, nullptr, &rect,
                                         ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
-    const RECT inverted{ 3, 0, 1, 4 }, negative{ -1, 0, 2, 2 }, outside{ 0, 0, 5, 4 };
+    const RECT inverted{3, 0, 1, 4}, negative{-1, 0, 2, 2}, outside{0, 0, 5, 4};
     EXPECT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, nullptr, texels.data(), D3DFMT_A8R8G8B8, 16, nullptr,
                                         &inverted, ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, nullptr, texels.data(), D3DFMT_A8R8G8B8, 16, nullptr,
                                         &negative, ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, &outside, texels.data(), D3DFMT_A8R8G8B8, 16,
-                                        nullptr, &rect, ZOLK_FILTER_NONE, 0),
+    EXPECT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, &outside, texels.data(), D3DFMT_A8R8G8B8, 16, nullptr,
+                                        &rect, ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, nullptr, texels.data(), D3DFMT_A8R8G8B8, 16, nullptr,
                                         &rect, 0x77, 0),
               D3DERR_INVALIDCALL);  // the engine refuses the filter
 
-    D3DBOX box{ 0, 0, 4, 4, 0, 1 };
+    D3DBOX box{0, 0, 4, 4, 0, 1};
     auto volumes = VolumeTexture(4, 4, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     auto volume = Level(volumes.Get(), 0);
-    EXPECT_EQ(ZolkLoadVolumeFromMemory(volume.Get(), nullptr, nullptr, texels.data(), D3DFMT_A8R8G8B8, 16, 64,
-                                       nullptr, nullptr, ZOLK_FILTER_NONE, 0),
+    EXPECT_EQ(ZolkLoadVolumeFromMemory(volume.Get(), nullptr, nullptr, texels.data(), D3DFMT_A8R8G8B8, 16, 64, nullptr,
+                                       nullptr, ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(ZolkLoadVolumeFromMemory(volume.Get(), nullptr, nullptr, nullptr, D3DFMT_A8R8G8B8, 16, 64, nullptr,
-                                       &box, ZOLK_FILTER_NONE, 0),
+    EXPECT_EQ(ZolkLoadVolumeFromMemory(volume.Get(), nullptr, nullptr, nullptr, D3DFMT_A8R8G8B8, 16, 64, nullptr, &box,
+                                       ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(ZolkLoadVolumeFromVolume(nullptr, nullptr, nullptr, volume.Get(), nullptr, nullptr, ZOLK_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(ZolkLoadSurfaceFromSurface(surface.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, ZOLK_FILTER_NONE, 0),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        ZolkLoadSurfaceFromSurface(surface.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, ZOLK_FILTER_NONE, 0),
+        D3DERR_INVALIDCALL);
 }
 
 TEST_F(LoadingTest, FromMemoryReadsTheSourceRectangleIntoTheDestinationRectangle)
@@ -79,7 +80,7 @@ TEST_F(LoadingTest, FromMemoryReadsTheSourceRectangleIntoTheDestinationRectangle
     auto surface = Level(texture.Get(), 0);
     WriteTexels32(surface.Get(), std::vector<DWORD>(16, 0xFF000000u), 4);
     const std::vector<DWORD> source = Image(8, 8);
-    const RECT from{ 5, 6, 7, 8 }, to{ 1, 2, 3, 4 };
+    const RECT from{5, 6, 7, 8}, to{1, 2, 3, 4};
     ASSERT_EQ(ZolkLoadSurfaceFromMemory(surface.Get(), nullptr, &to, source.data(), D3DFMT_A8R8G8B8, 32, nullptr, &from,
                                         ZOLK_FILTER_POINT, 0),
               S_OK);
@@ -92,9 +93,9 @@ TEST_F(LoadingTest, FromMemoryReadsTheSourceRectangleIntoTheDestinationRectangle
 TEST_F(LoadingTest, DefaultFilterIsDitheredTriangle)
 {
     const std::vector<DWORD> source = Image(5, 3);
-    const RECT rect{ 0, 0, 5, 3 };
+    const RECT rect{0, 0, 5, 3};
     std::vector<BYTE> results[2];
-    const DWORD filters[2] = { ZOLK_DEFAULT, ZOLK_FILTER_TRIANGLE | ZOLK_FILTER_DITHER };
+    const DWORD filters[2] = {ZOLK_DEFAULT, ZOLK_FILTER_TRIANGLE | ZOLK_FILTER_DITHER};
     for (int i = 0; i < 2; ++i) {
         auto texture = Texture(7, 6, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED);
         auto surface = Level(texture.Get(), 0);
@@ -119,7 +120,7 @@ std::vector<BYTE> OddBlocks()
     std::vector<BYTE> blocks;
     for (BYTE i = 0; i < 4; ++i)
         for (const BYTE b :
-             std::initializer_list<BYTE>{ BYTE(0x12 + i), 0x34, 0x56, 0x78, BYTE(0x1B * i), 0xE4, 0x39, 0x93 })
+             std::initializer_list<BYTE>{BYTE(0x12 + i), 0x34, 0x56, 0x78, BYTE(0x1B * i), 0xE4, 0x39, 0x93})
             blocks.push_back(b);
     return blocks;
 }
@@ -144,7 +145,6 @@ TEST_F(LoadingTest, SurfaceFromSurfaceOffersEqualSizedCopiesToThePlatform)
                                          nullptr, nullptr, ZOLK_FILTER_TRIANGLE, 0),
               S_OK);
     EXPECT_EQ(ReadRows(Level(copy.Get(), 0).Get(), 16, 2), original);
-
 }
 
 TEST_F(LoadingTest, SurfaceFromSurfaceConvertsAndResamplesWhenThePlatformCannotCopy)
@@ -152,7 +152,7 @@ TEST_F(LoadingTest, SurfaceFromSurfaceConvertsAndResamplesWhenThePlatformCannotC
     auto source = Texture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     WriteTexels32(Level(source.Get(), 0).Get(), Image(4, 4), 4);
     auto destination = Texture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
-    const RECT from{ 1, 1, 3, 3 };
+    const RECT from{1, 1, 3, 3};
     ASSERT_EQ(ZolkLoadSurfaceFromSurface(Level(destination.Get(), 0).Get(), nullptr, nullptr,
                                          Level(source.Get(), 0).Get(), nullptr, &from, ZOLK_FILTER_POINT, 0),
               S_OK);
@@ -164,11 +164,11 @@ TEST_F(LoadingTest, SurfaceFromSurfaceConvertsAndResamplesWhenThePlatformCannotC
 
 TEST_F(LoadingTest, ASurfaceLoadedFromItselfReadsItsOldContents)
 {
-    for (const D3DPOOL pool : { D3DPOOL_MANAGED, D3DPOOL_DEFAULT }) {
+    for (const D3DPOOL pool : {D3DPOOL_MANAGED, D3DPOOL_DEFAULT}) {
         auto texture = Texture(8, 4, 1, 0, D3DFMT_A8R8G8B8, pool);
         auto surface = Level(texture.Get(), 0);
         WriteTexels32(surface.Get(), Image(8, 4), 8);
-        const RECT from{ 0, 0, 6, 4 }, to{ 2, 0, 8, 4 };
+        const RECT from{0, 0, 6, 4}, to{2, 0, 8, 4};
         ASSERT_EQ(ZolkLoadSurfaceFromSurface(surface.Get(), nullptr, &to, surface.Get(), nullptr, &from,
                                              ZOLK_FILTER_POINT, 0),
                   S_OK);
@@ -184,11 +184,11 @@ TEST_F(LoadingTest, AVolumeLoadedFromItselfReadsItsOldContents)
     auto texture = VolumeTexture(4, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     auto volume = Level(texture.Get(), 0);
     const std::vector<DWORD> texels = Image(4, 4);  // two slices of 4 x 2
-    const D3DBOX whole{ 0, 0, 4, 2, 0, 2 };
+    const D3DBOX whole{0, 0, 4, 2, 0, 2};
     ASSERT_EQ(ZolkLoadVolumeFromMemory(volume.Get(), nullptr, nullptr, texels.data(), D3DFMT_A8R8G8B8, 16, 32, nullptr,
                                        &whole, ZOLK_FILTER_NONE, 0),
               S_OK);
-    const D3DBOX from{ 0, 0, 3, 2, 0, 2 }, to{ 1, 0, 4, 2, 0, 2 };
+    const D3DBOX from{0, 0, 3, 2, 0, 2}, to{1, 0, 4, 2, 0, 2};
     ASSERT_EQ(ZolkLoadVolumeFromVolume(volume.Get(), nullptr, &to, volume.Get(), nullptr, &from, ZOLK_FILTER_POINT, 0),
               S_OK);
     D3DLOCKED_BOX locked{};
@@ -196,8 +196,8 @@ TEST_F(LoadingTest, AVolumeLoadedFromItselfReadsItsOldContents)
     for (UINT z = 0; z < 2; ++z)
         for (UINT y = 0; y < 2; ++y)
             for (UINT x = 1; x < 4; ++x)
-                EXPECT_EQ(reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + locked.SlicePitch * z
-                                                         + locked.RowPitch * y)[x],
+                EXPECT_EQ(reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
+                                                         locked.SlicePitch * z + locked.RowPitch * y)[x],
                           texels[(z * 2 + y) * 4 + x - 1]);
     volume->UnlockBox();
 }
@@ -247,7 +247,7 @@ TEST_F(FileLoadingTest, FileInMemoryDecodesAndChecksTheSourceRectangleAfterwards
     EXPECT_EQ(info.imageFileFormat, ZOLK_IMAGE_FILE_TGA);
 
     ZolkImageInfo late{};
-    const RECT wide{ 0, 0, 7, 4 };
+    const RECT wide{0, 0, 7, 4};
     EXPECT_EQ(ZolkLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, file.data(), UINT(file.size()), &wide,
                                               ZOLK_FILTER_NONE, 0, &late),
               D3DERR_INVALIDCALL);
@@ -258,34 +258,34 @@ TEST_F(FileLoadingTest, FileInMemoryDecodesAndChecksTheSourceRectangleAfterwards
     EXPECT_EQ(ZolkLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, nullptr, 10, nullptr, ZOLK_FILTER_NONE,
                                               0, nullptr),
               D3DERR_INVALIDCALL);
-    const BYTE junk[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const BYTE junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(ZolkLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, junk, 8, nullptr, ZOLK_FILTER_NONE, 0,
                                               nullptr),
               ZOLKERR_INVALIDDATA);
 
     // A source rectangle picks part of the picture.
-    const RECT part{ 2, 1, 4, 3 };
+    const RECT part{2, 1, 4, 3};
     auto small = Texture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     ASSERT_EQ(ZolkLoadSurfaceFromFileInMemory(Level(small.Get(), 0).Get(), nullptr, nullptr, file.data(),
                                               UINT(file.size()), &part, ZOLK_FILTER_NONE, 0, nullptr),
               S_OK);
     EXPECT_EQ(ReadTexels32(Level(small.Get(), 0).Get()),
-              (std::vector<DWORD>{ Distinct(2, 1), Distinct(3, 1), Distinct(2, 2), Distinct(3, 2) }));
+              (std::vector<DWORD>{Distinct(2, 1), Distinct(3, 1), Distinct(2, 2), Distinct(3, 2)}));
 }
 
 TEST_F(FileLoadingTest, VolumesLoadTwoDimensionalFilesAsOneSlice)
 {
     auto texture = VolumeTexture(6, 4, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     auto volume = Level(texture.Get(), 0);
-    ASSERT_EQ(ZolkLoadVolumeFromFileA(volume.Get(), nullptr, nullptr, path.c_str(), nullptr, ZOLK_FILTER_NONE, 0,
-                                      nullptr),
-              S_OK);
+    ASSERT_EQ(
+        ZolkLoadVolumeFromFileA(volume.Get(), nullptr, nullptr, path.c_str(), nullptr, ZOLK_FILTER_NONE, 0, nullptr),
+        S_OK);
     D3DLOCKED_BOX locked{};
     ASSERT_EQ(volume->LockBox(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + locked.RowPitch * 3)[5],
               Distinct(5, 3));
     volume->UnlockBox();
-    const D3DBOX deep{ 0, 0, 6, 4, 0, 2 };
+    const D3DBOX deep{0, 0, 6, 4, 0, 2};
     EXPECT_EQ(ZolkLoadVolumeFromFileInMemory(volume.Get(), nullptr, nullptr, file.data(), UINT(file.size()), &deep,
                                              ZOLK_FILTER_NONE, 0, nullptr),
               D3DERR_INVALIDCALL);
@@ -298,9 +298,9 @@ TEST_F(FileLoadingTest, FileAndResourceFormsMapTheirSource)
     const std::u16string widePath(path.begin(), path.end());  // the path is ASCII
     const auto* wide = reinterpret_cast<LPCWSTR>(widePath.c_str());
 
-    ASSERT_EQ(ZolkLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, path.c_str(), nullptr, ZOLK_FILTER_NONE, 0,
-                                       nullptr),
-              S_OK);
+    ASSERT_EQ(
+        ZolkLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, path.c_str(), nullptr, ZOLK_FILTER_NONE, 0, nullptr),
+        S_OK);
     ExpectPicture(surface.Get());
     WriteTexels32(surface.Get(), std::vector<DWORD>(24, 0), 6);
     ASSERT_EQ(ZolkLoadSurfaceFromFileW(surface.Get(), nullptr, nullptr, wide, nullptr, ZOLK_FILTER_NONE, 0, nullptr),
@@ -333,8 +333,8 @@ TEST_F(FileLoadingTest, FileAndResourceFormsMapTheirSource)
     auto volume = Level(volumes.Get(), 0);
     EXPECT_EQ(ZolkLoadVolumeFromFileW(volume.Get(), nullptr, nullptr, wide, nullptr, ZOLK_FILTER_NONE, 0, nullptr),
               S_OK);
-    EXPECT_EQ(ZolkLoadVolumeFromResourceA(volume.Get(), nullptr, nullptr, nullptr, "PICTURE", nullptr,
-                                          ZOLK_FILTER_NONE, 0, nullptr),
+    EXPECT_EQ(ZolkLoadVolumeFromResourceA(volume.Get(), nullptr, nullptr, nullptr, "PICTURE", nullptr, ZOLK_FILTER_NONE,
+                                          0, nullptr),
               S_OK);
     EXPECT_EQ(ZolkLoadVolumeFromResourceW(volume.Get(), nullptr, nullptr, nullptr,
                                           reinterpret_cast<LPCWSTR>(name.c_str()), nullptr, ZOLK_FILTER_NONE, 0,

@@ -19,18 +19,18 @@ struct DiscardCase {
 TEST_F(LockTest, DiscardsOnlyWholeWritesOfSingleLevelDynamicTexturesOrWhenAllowed)
 {
     const DiscardCase cases[] = {
-        { "whole write, one level", 1, 0, false, true },
-        { "whole write, several levels", 3, 0, false, false },
-        { "whole write, several levels, allowed", 3, LOCK_ALLOW_DISCARD, false, true },
-        { "read-only, one level", 1, LOCK_READ_ONLY, false, false },
-        { "partial, one level", 1, 0, true, false },
-        { "partial, allowed", 3, LOCK_ALLOW_DISCARD, true, false },
+        {"whole write, one level", 1, 0, false, true},
+        {"whole write, several levels", 3, 0, false, false},
+        {"whole write, several levels, allowed", 3, LOCK_ALLOW_DISCARD, false, true},
+        {"read-only, one level", 1, LOCK_READ_ONLY, false, false},
+        {"partial, one level", 1, 0, true, false},
+        {"partial, allowed", 3, LOCK_ALLOW_DISCARD, true, false},
     };
     for (const DiscardCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto texture = Texture(16, 16, c.levels, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
         auto surface = Level(texture.Get(), 0);
-        const RECT part{ 0, 0, 8, 8 };
+        const RECT part{0, 0, 8, 8};
         SurfaceLock lock;
         BlitEndpoint endpoint;
         ASSERT_EQ(lock.Lock(endpoint, surface.Get(), nullptr, c.partial ? &part : nullptr, 0, c.flags), S_OK);
@@ -46,7 +46,7 @@ TEST_F(LockTest, FillsTheEndpointFromTheSurface)
     auto texture = Texture(16, 8, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED);
     auto surface = Level(texture.Get(), 0);
     PALETTEENTRY palette[256] = {};
-    const RECT rect{ 3, 2, 9, 7 };
+    const RECT rect{3, 2, 9, 7};
     SurfaceLock lock;
     BlitEndpoint endpoint;
     ASSERT_EQ(lock.Lock(endpoint, surface.Get(), palette, &rect, 0x123456, 0), S_OK);
@@ -76,7 +76,7 @@ WholeLock LockWhole(IDirect3DSurface8* surface)
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     surface->UnlockRect();
-    return { static_cast<BYTE*>(locked.pBits), locked.Pitch };
+    return {static_cast<BYTE*>(locked.pBits), locked.Pitch};
 }
 
 struct WideningCase {
@@ -92,11 +92,11 @@ struct WideningCase {
 TEST_F(LockTest, WidensPartialLocksToWholeBlocksAndPairs)
 {
     const WideningCase cases[] = {
-        { "DXT1 inside", D3DFMT_DXT1, 16, 16, 0, { 5, 6, 7, 7 }, 4, 4, 8, 4, 4, { 1, 2, 3, 3, 0, 1 } },
-        { "DXT1 small level, whole", D3DFMT_DXT1, 8, 8, 2, { 1, 1, 2, 2 }, 0, 0, 8, 4, 4, { 1, 1, 2, 2, 0, 1 } },
-        { "DXT5 edge", D3DFMT_DXT5, 16, 16, 0, { 12, 0, 16, 3 }, 12, 0, 16, 4, 4, { 0, 0, 4, 3, 0, 1 } },
-        { "YUY2 pair", D3DFMT_YUY2, 8, 2, 0, { 3, 0, 5, 2 }, 2, 0, 4, 2, 1, { 1, 0, 3, 2, 0, 1 } },
-        { "YUY2 odd edge", D3DFMT_YUY2, 8, 4, 0, { 7, 1, 8, 3 }, 6, 1, 4, 2, 1, { 1, 0, 2, 2, 0, 1 } },
+        {"DXT1 inside", D3DFMT_DXT1, 16, 16, 0, {5, 6, 7, 7}, 4, 4, 8, 4, 4, {1, 2, 3, 3, 0, 1}},
+        {"DXT1 small level, whole", D3DFMT_DXT1, 8, 8, 2, {1, 1, 2, 2}, 0, 0, 8, 4, 4, {1, 1, 2, 2, 0, 1}},
+        {"DXT5 edge", D3DFMT_DXT5, 16, 16, 0, {12, 0, 16, 3}, 12, 0, 16, 4, 4, {0, 0, 4, 3, 0, 1}},
+        {"YUY2 pair", D3DFMT_YUY2, 8, 2, 0, {3, 0, 5, 2}, 2, 0, 4, 2, 1, {1, 0, 3, 2, 0, 1}},
+        {"YUY2 odd edge", D3DFMT_YUY2, 8, 4, 0, {7, 1, 8, 3}, 6, 1, 4, 2, 1, {1, 0, 2, 2, 0, 1}},
     };
     for (const WideningCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,8 +107,8 @@ TEST_F(LockTest, WidensPartialLocksToWholeBlocksAndPairs)
         BlitEndpoint endpoint;
         ASSERT_EQ(lock.Lock(endpoint, surface.Get(), nullptr, &c.rect, 0, 0), S_OK);
         EXPECT_FALSE(lock.UsesScratch());
-        const BYTE* expected = whole.bits + std::ptrdiff_t(whole.pitch) * (c.lockedTop / c.unitHeight)
-            + (c.lockedLeft / c.unitWidth) * c.bytesPerUnit;
+        const BYTE* expected = whole.bits + std::ptrdiff_t(whole.pitch) * (c.lockedTop / c.unitHeight) +
+            (c.lockedLeft / c.unitWidth) * c.bytesPerUnit;
         EXPECT_EQ(endpoint.pixels, expected);
         EXPECT_EQ(endpoint.region.left, c.region.left);
         EXPECT_EQ(endpoint.region.top, c.region.top);
@@ -125,15 +125,15 @@ TEST_F(LockTest, ChecksRectanglesAgainstTheSurface)
         RECT rect;
         HRESULT expected;
     } cases[] = {
-        { { 2, 2, 2, 2 }, S_OK },  // empty
-        { { 0, 0, 16, 8 }, S_OK },
-        { { 0, 0, 17, 8 }, D3DERR_INVALIDCALL },
-        { { 0, 0, 16, 9 }, D3DERR_INVALIDCALL },
-        { { -1, 0, 4, 4 }, D3DERR_INVALIDCALL },
-        { { 0, -1, 4, 4 }, D3DERR_INVALIDCALL },
-        { { 0, 0, -4, 4 }, D3DERR_INVALIDCALL },
-        { { 5, 0, 4, 4 }, D3DERR_INVALIDCALL },
-        { { 0, 5, 4, 4 }, D3DERR_INVALIDCALL },
+        {{2, 2, 2, 2}, S_OK},  // empty
+        {{0, 0, 16, 8}, S_OK},
+        {{0, 0, 17, 8}, D3DERR_INVALIDCALL},
+        {{0, 0, 16, 9}, D3DERR_INVALIDCALL},
+        {{-1, 0, 4, 4}, D3DERR_INVALIDCALL},
+        {{0, -1, 4, 4}, D3DERR_INVALIDCALL},
+        {{0, 0, -4, 4}, D3DERR_INVALIDCALL},
+        {{5, 0, 4, 4}, D3DERR_INVALIDCALL},
+        {{0, 5, 4, 4}, D3DERR_INVALIDCALL},
     };
     for (const auto& c : cases) {
         SurfaceLock lock;
@@ -148,7 +148,7 @@ TEST_F(LockTest, ChecksRectanglesAgainstTheSurface)
 
 TEST_F(LockTest, ManagedAndSystemMemorySurfacesLockDirectlyUnlessAScratchIsAsked)
 {
-    for (const D3DPOOL pool : { D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM }) {
+    for (const D3DPOOL pool : {D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM}) {
         auto texture = Texture(8, 8, 1, 0, D3DFMT_A8R8G8B8, pool);
         auto surface = Level(texture.Get(), 0);
         SurfaceLock lock;
@@ -195,7 +195,7 @@ TEST_F(LockTest, DefaultPoolLevelsAreReadAndWrittenThroughAScratchCopy)
 
     // A partial write keeps the rest of the level.
     {
-        const RECT rect{ 1, 1, 2, 2 };
+        const RECT rect{1, 1, 2, 2};
         SurfaceLock lock;
         BlitEndpoint endpoint;
         ASSERT_EQ(lock.Lock(endpoint, surface.Get(), nullptr, &rect, 0, 0), S_OK);
@@ -209,7 +209,7 @@ TEST_F(LockTest, DefaultPoolLevelsAreReadAndWrittenThroughAScratchCopy)
 
 TEST_F(LockTest, StandaloneSurfacesUseAScratchOnlyWhenThePlatformWillNotLockThem)
 {
-    for (const BOOL lockable : { TRUE, FALSE }) {
+    for (const BOOL lockable : {TRUE, FALSE}) {
         SCOPED_TRACE(lockable ? "lockable" : "not lockable");
         ComPtr<IDirect3DSurface8> target;
         ASSERT_EQ(device->CreateRenderTarget(8, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, lockable,
@@ -232,7 +232,7 @@ TEST_F(LockTest, ScratchOfASmallBlockLevelHasWholeBlocks)
 {
     auto target = Texture(8, 8, 3, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT);
     auto surface = Level(target.Get(), 2);  // 2 x 2
-    const RECT rect{ 1, 1, 2, 2 };
+    const RECT rect{1, 1, 2, 2};
     SurfaceLock lock;
     BlitEndpoint endpoint;
     ASSERT_EQ(lock.Lock(endpoint, surface.Get(), nullptr, &rect, 0, 0), S_OK);
@@ -250,7 +250,7 @@ TEST_F(LockTest, LockingAgainUnlocksFirstAndFailuresLeaveNothingLocked)
     BlitEndpoint endpoint;
     ASSERT_EQ(lock.Lock(endpoint, surface.Get(), nullptr, nullptr, 0, 0), S_OK);
     ASSERT_EQ(lock.Lock(endpoint, surface.Get(), nullptr, nullptr, 0, LOCK_READ_ONLY), S_OK);
-    const RECT bad{ 0, 0, 9, 9 };
+    const RECT bad{0, 0, 9, 9};
     EXPECT_EQ(lock.Lock(endpoint, surface.Get(), nullptr, &bad, 0, 0), D3DERR_INVALIDCALL);
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);  // nothing still holds it
@@ -278,12 +278,12 @@ TEST_F(LockTest, VolumeBoxesAreCheckedWidenedAndMadeRelative)
         D3DBOX box;
         HRESULT expected;
     } checks[] = {
-        { { 2, 2, 2, 2, 1, 1 }, S_OK },
-        { { 0, 0, 17, 8, 0, 4 }, D3DERR_INVALIDCALL },
-        { { 0, 0, 16, 9, 0, 4 }, D3DERR_INVALIDCALL },
-        { { 0, 0, 16, 8, 0, 5 }, D3DERR_INVALIDCALL },
-        { { 0, 0, 16, 8, 3, 2 }, D3DERR_INVALIDCALL },
-        { { 5, 0, 4, 8, 0, 4 }, D3DERR_INVALIDCALL },
+        {{2, 2, 2, 2, 1, 1}, S_OK},
+        {{0, 0, 17, 8, 0, 4}, D3DERR_INVALIDCALL},
+        {{0, 0, 16, 9, 0, 4}, D3DERR_INVALIDCALL},
+        {{0, 0, 16, 8, 0, 5}, D3DERR_INVALIDCALL},
+        {{0, 0, 16, 8, 3, 2}, D3DERR_INVALIDCALL},
+        {{5, 0, 4, 8, 0, 4}, D3DERR_INVALIDCALL},
     };
     for (const auto& c : checks) {
         VolumeLock lock;
@@ -294,7 +294,7 @@ TEST_F(LockTest, VolumeBoxesAreCheckedWidenedAndMadeRelative)
     ASSERT_EQ(volume->LockBox(&whole, nullptr, D3DLOCK_READONLY), D3D_OK);
     volume->UnlockBox();
 
-    const D3DBOX box{ 5, 6, 7, 7, 1, 3 };
+    const D3DBOX box{5, 6, 7, 7, 1, 3};
     VolumeLock lock;
     BlitEndpoint endpoint;
     ASSERT_EQ(lock.Lock(endpoint, volume.Get(), nullptr, &box, 0, 0), S_OK);
@@ -311,7 +311,7 @@ TEST_F(LockTest, VolumeBoxesAreCheckedWidenedAndMadeRelative)
 
 TEST_F(LockTest, DynamicVolumesDiscardLikeSurfaces)
 {
-    for (const UINT levels : { 1u, 2u }) {
+    for (const UINT levels : {1u, 2u}) {
         auto texture = VolumeTexture(4, 4, 4, levels, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
         auto volume = Level(texture.Get(), 0);
         VolumeLock lock;
@@ -334,13 +334,12 @@ TEST_F(LockTest, AVolumeSnapshotLeavesTheVolumeFreeToLock)
         for (UINT z = 0; z < 3; ++z)
             for (UINT y = 0; y < 2; ++y)
                 for (UINT x = 0; x < 4; ++x)
-                    reinterpret_cast<DWORD*>(static_cast<BYTE*>(endpoint.pixels) + endpoint.slicePitch * z
-                                             + endpoint.rowPitch * y)[x]
-                        = z * 100 + y * 10 + x;
+                    reinterpret_cast<DWORD*>(static_cast<BYTE*>(endpoint.pixels) + endpoint.slicePitch * z +
+                                             endpoint.rowPitch * y)[x] = z * 100 + y * 10 + x;
     }
     VolumeLock reader;
     BlitEndpoint snapshot;
-    const D3DBOX box{ 1, 1, 3, 2, 1, 3 };
+    const D3DBOX box{1, 1, 3, 2, 1, 3};
     ASSERT_EQ(reader.Lock(snapshot, volume.Get(), nullptr, &box, 0, LOCK_READ_ONLY | LOCK_USE_SCRATCH), S_OK);
     EXPECT_TRUE(reader.UsesScratch());
     VolumeLock writer;
@@ -348,8 +347,8 @@ TEST_F(LockTest, AVolumeSnapshotLeavesTheVolumeFreeToLock)
     ASSERT_EQ(writer.Lock(endpoint, volume.Get(), nullptr, nullptr, 0, 0), S_OK);
     *static_cast<DWORD*>(endpoint.pixels) = 0xFFFFFFFF;
     const auto texel = [&](UINT x, UINT y, UINT z) {
-        return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(snapshot.pixels) + snapshot.slicePitch * z
-                                              + snapshot.rowPitch * y)[x];
+        return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(snapshot.pixels) + snapshot.slicePitch * z +
+                                              snapshot.rowPitch * y)[x];
     };
     EXPECT_EQ(texel(0, 0, 0), 0u);  // the snapshot keeps the old contents
     EXPECT_EQ(texel(snapshot.region.left, snapshot.region.top, snapshot.region.front), 111u);

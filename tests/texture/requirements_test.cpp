@@ -23,20 +23,21 @@ TEST_F(RequirementsTest, CorrectsPlainTextureRequestsToTheProfile)
 {
     const UINT D = ZOLK_DEFAULT;
     const SizeCase cases[] = {
-        { "nothing given", DeviceProfile::Full, D, D, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 256, 256, 9 },
-        { "width only, powers of two", DeviceProfile::Legacy, 300, D, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 512, 512, 10 },
-        { "non-power-of-two kept", DeviceProfile::Full, 300, 100, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 300, 100, 9 },
-        { "square only", DeviceProfile::Minimal, 100, 30, D, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 32, 32, 1 },
-        { "aspect 8", DeviceProfile::Legacy, 1024, 16, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 128, 16, 8 },
-        { "clamped to the limit", DeviceProfile::Legacy, 5000, 5000, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 2048, 2048, 12 },
-        { "minimal limit", DeviceProfile::Minimal, 1000, 1000, D, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 256, 256, 1 },
-        { "zero sizes", DeviceProfile::Full, 0, 0, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 1, 1, 1 },
-        { "DXT1 whole blocks", DeviceProfile::Full, 2, 2, D, D3DFMT_DXT1, D3DPOOL_MANAGED, 4, 4, 3 },
-        { "too many levels", DeviceProfile::Full, 64, 64, 20, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 64, 64, 7 },
-        { "fewer levels kept", DeviceProfile::Full, 64, 64, 3, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 64, 64, 3 },
-        { "zero levels: all", DeviceProfile::Full, 64, 16, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 64, 16, 7 },
-        { "no mip maps", DeviceProfile::Minimal, 64, 64, 7, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 64, 64, 1 },
-        { "scratch pool", DeviceProfile::Minimal, 100, 30, D, D3DFMT_UNKNOWN, D3DPOOL_SCRATCH, 100, 30, 7 },
+        {"nothing given", DeviceProfile::Full, D, D, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 256, 256, 9},
+        {"width only, powers of two", DeviceProfile::Legacy, 300, D, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 512, 512, 10},
+        {"non-power-of-two kept", DeviceProfile::Full, 300, 100, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 300, 100, 9},
+        {"square only", DeviceProfile::Minimal, 100, 30, D, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 32, 32, 1},
+        {"aspect 8", DeviceProfile::Legacy, 1024, 16, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 128, 16, 8},
+        {"clamped to the limit", DeviceProfile::Legacy, 5000, 5000, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 2048, 2048,
+         12},
+        {"minimal limit", DeviceProfile::Minimal, 1000, 1000, D, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 256, 256, 1},
+        {"zero sizes", DeviceProfile::Full, 0, 0, D, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 1, 1, 1},
+        {"DXT1 whole blocks", DeviceProfile::Full, 2, 2, D, D3DFMT_DXT1, D3DPOOL_MANAGED, 4, 4, 3},
+        {"too many levels", DeviceProfile::Full, 64, 64, 20, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 64, 64, 7},
+        {"fewer levels kept", DeviceProfile::Full, 64, 64, 3, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 64, 64, 3},
+        {"zero levels: all", DeviceProfile::Full, 64, 16, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 64, 16, 7},
+        {"no mip maps", DeviceProfile::Minimal, 64, 64, 7, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 64, 64, 1},
+        {"scratch pool", DeviceProfile::Minimal, 100, 30, D, D3DFMT_UNKNOWN, D3DPOOL_SCRATCH, 100, 30, 7},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,10 +76,10 @@ TEST_F(RequirementsTest, ChoosesTheNearestFormatTheProfileHas)
         DeviceProfile profile;
         D3DFORMAT wanted, expected;
     } cases[] = {
-        { DeviceProfile::Full, D3DFMT_R8G8B8, D3DFMT_R8G8B8 },
-        { DeviceProfile::Legacy, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8 },
-        { DeviceProfile::Legacy, D3DFMT_UNKNOWN, D3DFMT_A8R8G8B8 },
-        { DeviceProfile::Minimal, D3DFMT_R5G6B5, D3DFMT_R5G6B5 },
+        {DeviceProfile::Full, D3DFMT_R8G8B8, D3DFMT_R8G8B8},
+        {DeviceProfile::Legacy, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8},
+        {DeviceProfile::Legacy, D3DFMT_UNKNOWN, D3DFMT_A8R8G8B8},
+        {DeviceProfile::Minimal, D3DFMT_R5G6B5, D3DFMT_R5G6B5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ProfileName(c.profile));
@@ -107,9 +108,9 @@ TEST_F(RequirementsTest, CubeAndVolumeRequests)
     UINT width = 512, height = 512, depth = 512;
     levels = ZOLK_DEFAULT;
     CreateFor(DeviceProfile::Legacy);  // volume extent 256, no volume mip maps
-    ASSERT_EQ(ZolkCheckVolumeTextureRequirements(device.Get(), &width, &height, &depth, &levels, 0, &format,
-                                                 D3DPOOL_MANAGED),
-              S_OK);
+    ASSERT_EQ(
+        ZolkCheckVolumeTextureRequirements(device.Get(), &width, &height, &depth, &levels, 0, &format, D3DPOOL_MANAGED),
+        S_OK);
     EXPECT_EQ(width, 256u);
     EXPECT_EQ(height, 256u);
     EXPECT_EQ(depth, 256u);
@@ -117,16 +118,16 @@ TEST_F(RequirementsTest, CubeAndVolumeRequests)
 
     width = 16, height = 8, depth = 0, levels = 0;
     CreateFor(DeviceProfile::Full);
-    ASSERT_EQ(ZolkCheckVolumeTextureRequirements(device.Get(), &width, &height, &depth, &levels, 0, &format,
-                                                 D3DPOOL_MANAGED),
-              S_OK);
+    ASSERT_EQ(
+        ZolkCheckVolumeTextureRequirements(device.Get(), &width, &height, &depth, &levels, 0, &format, D3DPOOL_MANAGED),
+        S_OK);
     EXPECT_EQ(depth, 1u);
     EXPECT_EQ(levels, 5u);
 
     ComPtr<IDirect3DCubeTexture8> cube;
-    ASSERT_EQ(ZolkCreateCubeTexture(device.Get(), 20, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                    cube.ReleaseAndGetAddressOf()),
-              S_OK);
+    ASSERT_EQ(
+        ZolkCreateCubeTexture(device.Get(), 20, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, cube.ReleaseAndGetAddressOf()),
+        S_OK);
     EXPECT_EQ(cube->GetLevelCount(), 2u);
     ComPtr<IDirect3DVolumeTexture8> volume;
     ASSERT_EQ(ZolkCreateVolumeTexture(device.Get(), 8, 4, 2, ZOLK_DEFAULT, ZOLK_DEFAULT, D3DFMT_UNKNOWN,
@@ -157,8 +158,7 @@ TEST_F(RequirementsTest, RefusesBadArgumentsAndWritesNothingBack)
     EXPECT_EQ(format, D3DFMT_A8R8G8B8);
 
     ComPtr<IDirect3DTexture8> texture;
-    EXPECT_EQ(ZolkCreateTexture(device.Get(), 8, 8, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, nullptr),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(ZolkCreateTexture(device.Get(), 8, 8, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(ZolkCreateTexture(nullptr, 8, 8, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf()),
               D3DERR_INVALIDCALL);
     ComPtr<IDirect3DVolumeTexture8> volume;

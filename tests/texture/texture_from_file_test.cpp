@@ -25,9 +25,9 @@ namespace {
 
 class TextureFromFileTest : public DeviceFixture {
 protected:
-    ComPtr<IDirect3DTexture8> Create(const std::vector<BYTE>& file, UINT width, UINT height, UINT levels,
-                                     DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                     D3DCOLOR key, PALETTEENTRY* palette = nullptr, HRESULT expected = S_OK)
+    ComPtr<IDirect3DTexture8> Create(const std::vector<BYTE>& file, UINT width, UINT height, UINT levels, DWORD usage,
+                                     D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR key,
+                                     PALETTEENTRY* palette = nullptr, HRESULT expected = S_OK)
     {
         ComPtr<IDirect3DTexture8> texture;
         EXPECT_EQ(ZolkCreateTextureFromFileInMemoryEx(device.Get(), file.data(), UINT(file.size()), width, height,
@@ -45,7 +45,10 @@ protected:
 };
 
 // Uniform 2 x 2 blocks: a box halving of it is exact.
-DWORD Blocky(UINT x, UINT y) { return 0xFF000000u | ((x / 2) * 0x11) << 16 | ((y / 2) * 0x07) << 8 | ((x ^ y) / 2 & 3) * 0x40; }
+DWORD Blocky(UINT x, UINT y)
+{
+    return 0xFF000000u | ((x / 2) * 0x11) << 16 | ((y / 2) * 0x07) << 8 | ((x ^ y) / 2 & 3) * 0x40;
+}
 
 TEST_F(TextureFromFileTest, ShortFormMakesAFullManagedChainByBoxFiltering)
 {
@@ -86,9 +89,9 @@ TEST_F(TextureFromFileTest, EveryProfileTakesTheShortForm)
         DeviceProfile profile;
         UINT width, height, levels, bits;
     } cases[] = {
-        { DeviceProfile::Full, 64, 48, 7, 32 },
-        { DeviceProfile::Legacy, 64, 64, 7, 32 },
-        { DeviceProfile::Minimal, 64, 64, 1, 16 },
+        {DeviceProfile::Full, 64, 48, 7, 32},
+        {DeviceProfile::Legacy, 64, 64, 7, 32},
+        {DeviceProfile::Minimal, 64, 64, 1, 16},
     };
     const std::vector<BYTE> file = Tga32(64, 48, [](UINT, UINT) { return 0xFF8040C0u; });
     for (const auto& c : cases) {
@@ -114,15 +117,15 @@ TEST_F(TextureFromFileTest, ALinearMipFilterResamplesEveryLevelFromTheFile)
 {
     const auto smooth = [](UINT x, UINT y) { return 0xFF000000u | (x * 4) << 16 | (y * 4) << 8 | ((x * y) & 0xFF); };
     const std::vector<BYTE> file = Tga32(64, 64, smooth);
-    auto texture = Create(file, 0, 0, ZOLK_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_DEFAULT,
-                          ZOLK_FILTER_LINEAR, 0);
+    auto texture =
+        Create(file, 0, 0, ZOLK_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_DEFAULT, ZOLK_FILTER_LINEAR, 0);
     ASSERT_TRUE(texture);
     ASSERT_EQ(texture->GetLevelCount(), 7u);
     std::vector<DWORD> source;
     for (UINT y = 0; y < 64; ++y)
         for (UINT x = 0; x < 64; ++x)
             source.push_back(smooth(x, y));
-    const RECT whole{ 0, 0, 64, 64 };
+    const RECT whole{0, 0, 64, 64};
     for (UINT level = 1; level < 7; ++level) {
         const UINT size = 64 >> level;
         auto reference = Texture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
@@ -154,19 +157,18 @@ TEST_F(TextureFromFileTest, ChoosesFormatsFromTheFileTheKeyAndTheProfile)
         D3DCOLOR key;
         D3DFORMAT expected;
     } cases[] = {
-        { "24-bit file, full", DeviceProfile::Full, true, 0, D3DFMT_X8R8G8B8 },
-        { "24-bit file, legacy", DeviceProfile::Legacy, true, 0, D3DFMT_X8R8G8B8 },
-        { "24-bit file, minimal", DeviceProfile::Minimal, true, 0, D3DFMT_R5G6B5 },
-        { "24-bit file keyed", DeviceProfile::Full, true, 0xFFFF00FF, D3DFMT_A8R8G8B8 },
-        { "24-bit file keyed, legacy", DeviceProfile::Legacy, true, 0xFFFF00FF, D3DFMT_A8R8G8B8 },
-        { "32-bit file keyed", DeviceProfile::Full, false, 0xFFFF00FF, D3DFMT_A8R8G8B8 },
+        {"24-bit file, full", DeviceProfile::Full, true, 0, D3DFMT_X8R8G8B8},
+        {"24-bit file, legacy", DeviceProfile::Legacy, true, 0, D3DFMT_X8R8G8B8},
+        {"24-bit file, minimal", DeviceProfile::Minimal, true, 0, D3DFMT_R5G6B5},
+        {"24-bit file keyed", DeviceProfile::Full, true, 0xFFFF00FF, D3DFMT_A8R8G8B8},
+        {"24-bit file keyed, legacy", DeviceProfile::Legacy, true, 0xFFFF00FF, D3DFMT_A8R8G8B8},
+        {"32-bit file keyed", DeviceProfile::Full, false, 0xFFFF00FF, D3DFMT_A8R8G8B8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CreateFor(c.profile);
-        const std::vector<BYTE> file = c.truecolor24 ? Tga24(8, 8, gray) : Tga32(8, 8, [&](UINT x, UINT y) {
-            return 0xFF000000u | gray(x, y);
-        });
+        const std::vector<BYTE> file =
+            c.truecolor24 ? Tga24(8, 8, gray) : Tga32(8, 8, [&](UINT x, UINT y) { return 0xFF000000u | gray(x, y); });
         auto texture = Create(file, 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_FILTER_NONE, ZOLK_DEFAULT, c.key);
         ASSERT_TRUE(texture);
         EXPECT_EQ(Desc(texture.Get()).Format, c.expected);
@@ -186,7 +188,7 @@ TEST_F(TextureFromFileTest, ScratchPoolKeepsTwentyFourBitTexels)
     EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_R8G8B8);
 }
 
-std::vector<DWORD> OpaqueColors() { return { 0xFF102030, 0xFFFF00FF, 0xFF405060, 0xFFFFFFFF }; }
+std::vector<DWORD> OpaqueColors() { return {0xFF102030, 0xFFFF00FF, 0xFF405060, 0xFFFFFFFF}; }
 BYTE Index(UINT x, UINT y) { return BYTE((x + 2 * y) % 4); }
 
 TEST_F(TextureFromFileTest, PalettisedFilesWithoutPaletteOutBecomeTrueColour)
@@ -218,8 +220,8 @@ TEST_F(TextureFromFileTest, PaletteOutKeepsPalettisedTexturesAndReceivesTheWorki
 {
     const std::vector<BYTE> file = TgaPalettised(8, 4, OpaqueColors(), false, Index);
     PALETTEENTRY palette[256] = {};
-    auto texture = Create(file, 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_FILTER_NONE, ZOLK_DEFAULT,
-                          0xFFFF00FF, palette);
+    auto texture =
+        Create(file, 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_FILTER_NONE, ZOLK_DEFAULT, 0xFFFF00FF, palette);
     ASSERT_TRUE(texture);
     EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_P8);
     EXPECT_EQ(palette[0].peRed, 0x10);
@@ -243,8 +245,8 @@ TEST_F(TextureFromFileTest, SizesAreCorrectedAndTheFileResampled)
 {
     CreateFor(DeviceProfile::Legacy);
     const std::vector<BYTE> file = Tga32(64, 64, [](UINT, UINT) { return 0xFF336699u; });
-    auto texture = Create(file, 100, ZOLK_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_DEFAULT, ZOLK_DEFAULT,
-                          0);
+    auto texture =
+        Create(file, 100, ZOLK_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_DEFAULT, ZOLK_DEFAULT, 0);
     ASSERT_TRUE(texture);
     const D3DSURFACE_DESC desc = Desc(texture.Get());
     EXPECT_EQ(desc.Width, 128u);
@@ -264,11 +266,11 @@ TEST_F(TextureFromFileTest, SizesAreCorrectedAndTheFileResampled)
 
 TEST_F(TextureFromFileTest, DefaultPoolTexturesAreFilledThroughASystemMemoryCopy)
 {
-    for (const DWORD usage : { DWORD(0), D3DUSAGE_DYNAMIC }) {
+    for (const DWORD usage : {DWORD(0), D3DUSAGE_DYNAMIC}) {
         SCOPED_TRACE(usage ? "dynamic" : "static");
         const std::vector<BYTE> file = Tga32(16, 16, Blocky);
-        auto texture = Create(file, 0, 0, ZOLK_DEFAULT, usage, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, ZOLK_DEFAULT,
-                              ZOLK_DEFAULT, 0);
+        auto texture =
+            Create(file, 0, 0, ZOLK_DEFAULT, usage, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, ZOLK_DEFAULT, ZOLK_DEFAULT, 0);
         ASSERT_TRUE(texture);
         EXPECT_EQ(Desc(texture.Get()).Pool, D3DPOOL_DEFAULT);
         EXPECT_EQ(Desc(texture.Get()).Usage, usage);
@@ -294,7 +296,7 @@ void Describe(OwnedChain& chain, ImageBuffer& buffer, UINT width, UINT height, U
     buffer.depth = depth;
     buffer.rowPitch = width * 4;
     buffer.slicePitch = depth > 1 ? width * height * 4 : 0;
-    buffer.box = D3DBOX{ 0, 0, width, height, 0, depth };
+    buffer.box = D3DBOX{0, 0, width, height, 0, depth};
 }
 
 // `faces` faces of `levels` levels each, every level of one colour.
@@ -318,8 +320,8 @@ void BuildChain(OwnedChain& chain, UINT faces, UINT levels, UINT size, UINT dept
 
 TextureRequest DefaultRequest(D3DRESOURCETYPE type)
 {
-    return TextureRequest{ 0, 0, 0, ZOLK_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_DEFAULT, ZOLK_DEFAULT, 0,
-                           type };
+    return TextureRequest{0, 0,   0, ZOLK_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_DEFAULT, ZOLK_DEFAULT,
+                          0, type};
 }
 
 DWORD LevelColor(UINT face, UINT level) { return 0xFF000000u | (face * 0x20 + 0x10) << 16 | (level * 0x20) << 8; }
@@ -341,8 +343,7 @@ TEST_F(TextureFromFileTest, CubeTexturesLoadSixFacesAndRefusePlainFiles)
     OwnedChain chain;
     BuildChain(chain, 6, 2, 8, 1, LevelColor);
     ComPtr<IDirect3DBaseTexture8> texture;
-    ASSERT_EQ(TextureFromImage(device.Get(), chain.head, DefaultRequest(D3DRTYPE_CUBETEXTURE), nullptr, texture),
-              S_OK);
+    ASSERT_EQ(TextureFromImage(device.Get(), chain.head, DefaultRequest(D3DRTYPE_CUBETEXTURE), nullptr, texture), S_OK);
     auto* cube = static_cast<IDirect3DCubeTexture8*>(texture.Get());
     ASSERT_EQ(cube->GetLevelCount(), 4u);
     for (UINT face = 0; face < 6; ++face)
@@ -402,16 +403,16 @@ TEST_F(TextureFromFileTest, RefusesBadArguments)
 {
     const std::vector<BYTE> file = Tga32(4, 4, Blocky);
     ComPtr<IDirect3DTexture8> texture;
-    EXPECT_EQ(ZolkCreateTextureFromFileInMemory(nullptr, file.data(), UINT(file.size()),
-                                                texture.ReleaseAndGetAddressOf()),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        ZolkCreateTextureFromFileInMemory(nullptr, file.data(), UINT(file.size()), texture.ReleaseAndGetAddressOf()),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(ZolkCreateTextureFromFileInMemory(device.Get(), nullptr, 10, texture.ReleaseAndGetAddressOf()),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(ZolkCreateTextureFromFileInMemory(device.Get(), file.data(), 0, texture.ReleaseAndGetAddressOf()),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(ZolkCreateTextureFromFileInMemory(device.Get(), file.data(), UINT(file.size()), nullptr),
               D3DERR_INVALIDCALL);
-    const BYTE junk[4] = { 9, 9, 9, 9 };
+    const BYTE junk[4] = {9, 9, 9, 9};
     EXPECT_EQ(ZolkCreateTextureFromFileInMemory(device.Get(), junk, 4, texture.ReleaseAndGetAddressOf()),
               ZOLKERR_INVALIDDATA);
     Create(file, 0, 0, 1, 0x10, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ZOLK_DEFAULT, ZOLK_DEFAULT, 0, nullptr,
@@ -462,8 +463,8 @@ TEST_F(TextureFromFileTest, VolumeSnapshotReportsOutOfMemory)
     auto texture = VolumeTexture(4, 4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     auto volume = Level(texture.Get(), 0);
     SetAllocationFailureCountdown(0);
-    const HRESULT hr = ZolkLoadVolumeFromVolume(volume.Get(), nullptr, nullptr, volume.Get(), nullptr, nullptr,
-                                                ZOLK_FILTER_NONE, 0);
+    const HRESULT hr =
+        ZolkLoadVolumeFromVolume(volume.Get(), nullptr, nullptr, volume.Get(), nullptr, nullptr, ZOLK_FILTER_NONE, 0);
     SetAllocationFailureCountdown(-1);
     EXPECT_EQ(hr, E_OUTOFMEMORY);
     D3DLOCKED_BOX locked{};
@@ -502,8 +503,8 @@ TEST_F(TextureFromFileTest, EveryKindAndSourceReachesTheWorker)
     EXPECT_EQ(ZolkCreateTextureFromResourceExA(device.Get(), nullptr, "TEXTURE", D, D, D, 0, U, M, D, D, 0, nullptr,
                                                nullptr, t.ReleaseAndGetAddressOf()),
               S_OK);
-    EXPECT_EQ(ZolkCreateTextureFromResourceExW(device.Get(), nullptr, name, D, D, D, 0, U, M, D, D, 0, nullptr,
-                                               nullptr, t.ReleaseAndGetAddressOf()),
+    EXPECT_EQ(ZolkCreateTextureFromResourceExW(device.Get(), nullptr, name, D, D, D, 0, U, M, D, D, 0, nullptr, nullptr,
+                                               t.ReleaseAndGetAddressOf()),
               S_OK);
 
     // Cube forms reach the worker and meet the face check.
@@ -512,8 +513,8 @@ TEST_F(TextureFromFileTest, EveryKindAndSourceReachesTheWorker)
     EXPECT_EQ(ZolkCreateCubeTextureFromFileW(device.Get(), wide, c.ReleaseAndGetAddressOf()), E_FAIL);
     EXPECT_EQ(ZolkCreateCubeTextureFromResourceA(device.Get(), nullptr, "TEXTURE", c.ReleaseAndGetAddressOf()), E_FAIL);
     EXPECT_EQ(ZolkCreateCubeTextureFromResourceW(device.Get(), nullptr, name, c.ReleaseAndGetAddressOf()), E_FAIL);
-    EXPECT_EQ(ZolkCreateCubeTextureFromFileInMemoryEx(device.Get(), file.data(), UINT(file.size()), D, D, 0, U, M, D,
-                                                      D, 0, nullptr, nullptr, c.ReleaseAndGetAddressOf()),
+    EXPECT_EQ(ZolkCreateCubeTextureFromFileInMemoryEx(device.Get(), file.data(), UINT(file.size()), D, D, 0, U, M, D, D,
+                                                      0, nullptr, nullptr, c.ReleaseAndGetAddressOf()),
               E_FAIL);
     EXPECT_EQ(ZolkCreateCubeTextureFromFileExA(device.Get(), path.c_str(), D, D, 0, U, M, D, D, 0, nullptr, nullptr,
                                                c.ReleaseAndGetAddressOf()),

@@ -20,7 +20,7 @@ using platform::DeviceProfile;
 
 inline const char* ProfileName(DeviceProfile profile)
 {
-    constexpr const char* kNames[] = { "Full", "Legacy", "Minimal" };
+    constexpr const char* kNames[] = {"Full", "Legacy", "Minimal"};
     return kNames[int(profile)];
 }
 
@@ -51,8 +51,7 @@ protected:
         platform::ClearDeviceProfile();
     }
 
-    ComPtr<IDirect3DTexture8> Texture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                      D3DPOOL pool)
+    ComPtr<IDirect3DTexture8> Texture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     {
         ComPtr<IDirect3DTexture8> texture;
         EXPECT_EQ(device->CreateTexture(width, height, levels, usage, format, pool, texture.ReleaseAndGetAddressOf()),
@@ -103,8 +102,8 @@ inline std::vector<DWORD> ReadTexels32(IDirect3DSurface8* surface)
         return texels;
     }
     for (UINT y = 0; y < endpoint.region.bottom; ++y) {
-        const auto* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(endpoint.pixels)
-                                                         + std::ptrdiff_t(endpoint.rowPitch) * y);
+        const auto* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(endpoint.pixels) +
+                                                         std::ptrdiff_t(endpoint.rowPitch) * y);
         texels.insert(texels.end(), row, row + endpoint.region.right);
     }
     return texels;
@@ -143,8 +142,24 @@ inline void WriteTexels32(IDirect3DSurface8* surface, const std::vector<DWORD>& 
 inline std::vector<BYTE> TgaHeader(BYTE imageType, UINT width, UINT height, BYTE bits, BYTE colorMapType = 0,
                                    BYTE mapEntryBits = 0)
 {
-    return { 0, colorMapType, imageType, 0, 0, BYTE(colorMapType ? 0 : 0), BYTE(colorMapType ? 1 : 0), mapEntryBits,
-             0, 0, 0, 0, BYTE(width), BYTE(width >> 8), BYTE(height), BYTE(height >> 8), bits, 0x20 };
+    return {0,
+            colorMapType,
+            imageType,
+            0,
+            0,
+            BYTE(colorMapType ? 0 : 0),
+            BYTE(colorMapType ? 1 : 0),
+            mapEntryBits,
+            0,
+            0,
+            0,
+            0,
+            BYTE(width),
+            BYTE(width >> 8),
+            BYTE(height),
+            BYTE(height >> 8),
+            bits,
+            0x20};
 }
 
 // A top-down 32-bit (A8R8G8B8) TGA of width x height, texel (x, y) = texel(x, y).
@@ -155,7 +170,7 @@ inline std::vector<BYTE> Tga32(UINT width, UINT height, const std::function<DWOR
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x) {
             const DWORD c = texel(x, y);
-            for (const BYTE b : std::initializer_list<BYTE>{ BYTE(c), BYTE(c >> 8), BYTE(c >> 16), BYTE(c >> 24) })
+            for (const BYTE b : std::initializer_list<BYTE>{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), BYTE(c >> 24)})
                 file.push_back(b);
         }
     return file;
@@ -168,7 +183,7 @@ inline std::vector<BYTE> Tga24(UINT width, UINT height, const std::function<DWOR
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x) {
             const DWORD c = texel(x, y);
-            for (const BYTE b : std::initializer_list<BYTE>{ BYTE(c), BYTE(c >> 8), BYTE(c >> 16) })
+            for (const BYTE b : std::initializer_list<BYTE>{BYTE(c), BYTE(c >> 8), BYTE(c >> 16)})
                 file.push_back(b);
         }
     return file;
@@ -178,12 +193,27 @@ inline std::vector<BYTE> Tga24(UINT width, UINT height, const std::function<DWOR
 inline std::vector<BYTE> TgaPalettised(UINT width, UINT height, const std::vector<DWORD>& colors, bool alpha,
                                        const std::function<BYTE(UINT, UINT)>& index)
 {
-    std::vector<BYTE> file = { 0, 1, 1, 0, 0, 0, 1, BYTE(alpha ? 32 : 24), 0, 0, 0, 0,
-                               BYTE(width), BYTE(width >> 8), BYTE(height), BYTE(height >> 8), 8,
-                               BYTE(alpha ? 0x28 : 0x20) };
+    std::vector<BYTE> file = {0,
+                              1,
+                              1,
+                              0,
+                              0,
+                              0,
+                              1,
+                              BYTE(alpha ? 32 : 24),
+                              0,
+                              0,
+                              0,
+                              0,
+                              BYTE(width),
+                              BYTE(width >> 8),
+                              BYTE(height),
+                              BYTE(height >> 8),
+                              8,
+                              BYTE(alpha ? 0x28 : 0x20)};
     for (UINT i = 0; i < 256; ++i) {
         const DWORD c = i < colors.size() ? colors[i] : 0xFF000000u;
-        for (const BYTE b : std::initializer_list<BYTE>{ BYTE(c), BYTE(c >> 8), BYTE(c >> 16) })
+        for (const BYTE b : std::initializer_list<BYTE>{BYTE(c), BYTE(c >> 8), BYTE(c >> 16)})
             file.push_back(b);
         if (alpha)
             file.push_back(BYTE(c >> 24));

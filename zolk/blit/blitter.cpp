@@ -13,16 +13,8 @@ namespace {
 // A raw copy when nothing needs converting, a row conversion when only the format changes, then
 // the path of the filter; the triangle filter takes whatever is left.
 constexpr std::array<TransferPath, 10> kTransferPaths = {
-    RawCopy,
-    ConvertRows,
-    FilterNone,
-    FilterPoint,
-    BoxFilter2D,
-    BoxFilter3D,
-    LinearFilter2D,
-    LinearFilter3D,
-    TriangleFilter2D,
-    TriangleFilter3D,
+    RawCopy,     ConvertRows,    FilterNone,     FilterPoint,      BoxFilter2D,
+    BoxFilter3D, LinearFilter2D, LinearFilter3D, TriangleFilter2D, TriangleFilter3D,
 };
 
 bool IsEmpty(const PixelCodec& codec) { return codec.width == 0 || codec.height == 0 || codec.depth == 0; }

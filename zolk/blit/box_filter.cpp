@@ -96,8 +96,8 @@ HRESULT BoxFilter2D(Blitter& blitter)
             ZOLK_TRY(source.DecodeRow(2 * i + 1, 0, sourceRows.get() + source.width));
         for (UINT j = 0; j < destination.width; ++j) {
             const UINT c0 = 2 * j, c1 = 2 * j + second;
-            const __m128 sum = _mm_add_ps(
-                _mm_add_ps(_mm_add_ps(LoadColor(s[c0]), LoadColor(s[c1])), LoadColor(t[c0])), LoadColor(t[c1]));
+            const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(LoadColor(s[c0]), LoadColor(s[c1])), LoadColor(t[c0])),
+                                          LoadColor(t[c1]));
             StoreColor(destinationRow[j], _mm_mul_ps(sum, quarter));
         }
         ZOLK_TRY(destination.EncodeRow(i, 0, destinationRow.get()));

@@ -29,9 +29,8 @@ inline std::uint32_t AverageGroup(std::uint32_t a, std::uint32_t b, std::uint32_
 {
     if constexpr (G.mask == 0)
         return 0;
-    const std::uint32_t sum =
-        ((a >> G.preShift) & G.mask) + ((b >> G.preShift) & G.mask) + ((c >> G.preShift) & G.mask) +
-        ((d >> G.preShift) & G.mask) + G.bias;
+    const std::uint32_t sum = ((a >> G.preShift) & G.mask) + ((b >> G.preShift) & G.mask) +
+        ((c >> G.preShift) & G.mask) + ((d >> G.preShift) & G.mask) + G.bias;
     return (sum >> G.postShift) & G.outMask;
 }
 
@@ -53,7 +52,7 @@ inline void StoreTexel(std::byte* row, std::uint32_t index, std::uint32_t value)
 
 template <class Texel, HalvingMasks M>
 void HalveMasked(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
+                 std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
 {
     const std::uint32_t width = sourceWidth / 2;
     auto* out = static_cast<std::byte*>(destination);
@@ -140,14 +139,14 @@ void FirstUseX8R8G8B8(void* d, const void* s, std::uint32_t w, std::uint32_t h, 
     g_x8r8g8b8Slot.load(std::memory_order_relaxed)(d, s, w, h, sp, dp);
 }
 
-void HalveThroughA8R8G8B8Slot(
-    void* d, const void* s, std::uint32_t w, std::uint32_t h, std::int32_t sp, std::int32_t dp)
+void HalveThroughA8R8G8B8Slot(void* d, const void* s, std::uint32_t w, std::uint32_t h, std::int32_t sp,
+                              std::int32_t dp)
 {
     g_a8r8g8b8Slot.load(std::memory_order_relaxed)(d, s, w, h, sp, dp);
 }
 
-void HalveThroughX8R8G8B8Slot(
-    void* d, const void* s, std::uint32_t w, std::uint32_t h, std::int32_t sp, std::int32_t dp)
+void HalveThroughX8R8G8B8Slot(void* d, const void* s, std::uint32_t w, std::uint32_t h, std::int32_t sp,
+                              std::int32_t dp)
 {
     g_x8r8g8b8Slot.load(std::memory_order_relaxed)(d, s, w, h, sp, dp);
 }
@@ -155,17 +154,17 @@ void HalveThroughX8R8G8B8Slot(
 }  // namespace
 
 void HalveA8R8G8B8(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
+                   std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
 {
-    HalveMasked<std::uint32_t, kA8R8G8B8>(
-        destination, source, sourceWidth, sourceHeight, sourceRowPitch, destinationRowPitch);
+    HalveMasked<std::uint32_t, kA8R8G8B8>(destination, source, sourceWidth, sourceHeight, sourceRowPitch,
+                                          destinationRowPitch);
 }
 
 void HalveX8R8G8B8(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
+                   std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
 {
-    HalveMasked<std::uint32_t, kX8R8G8B8>(
-        destination, source, sourceWidth, sourceHeight, sourceRowPitch, destinationRowPitch);
+    HalveMasked<std::uint32_t, kX8R8G8B8>(destination, source, sourceWidth, sourceHeight, sourceRowPitch,
+                                          destinationRowPitch);
 }
 
 HalvingRoutine WidestRgba32HalvingRoutine() { return CanHalveWithAvx2() ? HalveRgba32Avx2 : HalveRgba32Sse2; }

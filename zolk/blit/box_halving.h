@@ -10,7 +10,8 @@ namespace zolk {
 
 // Pixels point at the region origins; the source width and height are even and at least 2.
 using HalvingRoutine = void (*)(void* destination, const void* source, std::uint32_t sourceWidth,
-    std::uint32_t sourceHeight, std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
+                                std::uint32_t sourceHeight, std::int32_t sourceRowPitch,
+                                std::int32_t destinationRowPitch);
 
 // The routine for a format, or null when it has none. The two 32-bit formats answer with a call
 // through their process-wide slots, which pick the SIMD routine on first use when allowed.
@@ -20,13 +21,13 @@ HalvingRoutine LookupHalvingRoutine(D3DFORMAT format);
 // the rounded average of the X byte, which the plain X8R8G8B8 routine clears). The AVX2 one runs
 // only where CanHalveWithAvx2 says so.
 void HalveA8R8G8B8(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
+                   std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
 void HalveX8R8G8B8(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
+                   std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
 void HalveRgba32Sse2(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
+                     std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
 void HalveRgba32Avx2(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
+                     std::int32_t sourceRowPitch, std::int32_t destinationRowPitch);
 bool CanHalveWithAvx2();
 
 // The SIMD routine the slots take when the MMX paths are allowed: the widest this processor runs.

@@ -62,7 +62,7 @@ inline std::uint32_t HalveOne(const std::byte* top, const std::byte* bottom)
     std::uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const std::uint32_t sum = ((t[0] >> shift) & 0xFF) + ((t[1] >> shift) & 0xFF) + ((t[2] >> shift) & 0xFF) +
-                                  ((t[3] >> shift) & 0xFF) + 2;
+            ((t[3] >> shift) & 0xFF) + 2;
         result |= (sum >> 2) << shift;
     }
     return result;
@@ -70,7 +70,7 @@ inline std::uint32_t HalveOne(const std::byte* top, const std::byte* bottom)
 
 // Destination texels from `j` to the end of the row, four at a time and then one by one.
 inline void HalveRowTail(std::byte* row, const std::byte* top, const std::byte* bottom, std::uint32_t j,
-    std::uint32_t width)
+                         std::uint32_t width)
 {
     for (; j + 4 <= width; j += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * j), HalveEight(top + 8 * j, bottom + 8 * j));
@@ -87,7 +87,7 @@ struct HalvingRows {
 };
 
 inline HalvingRows RowsOf(void* destination, const void* source, std::int32_t sourceRowPitch,
-    std::int32_t destinationRowPitch, std::uint32_t i)
+                          std::int32_t destinationRowPitch, std::uint32_t i)
 {
     const auto* top = static_cast<const std::byte*>(source) + std::ptrdiff_t{sourceRowPitch} * (2 * i);
     return {top, top + sourceRowPitch, static_cast<std::byte*>(destination) + std::ptrdiff_t{destinationRowPitch} * i};
@@ -96,7 +96,7 @@ inline HalvingRows RowsOf(void* destination, const void* source, std::int32_t so
 }  // namespace
 
 void HalveRgba32Sse2(void* destination, const void* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
+                     std::int32_t sourceRowPitch, std::int32_t destinationRowPitch)
 {
     for (std::uint32_t i = 0; i < sourceHeight / 2; ++i) {
         const HalvingRows r = RowsOf(destination, source, sourceRowPitch, destinationRowPitch, i);
@@ -104,17 +104,17 @@ void HalveRgba32Sse2(void* destination, const void* source, std::uint32_t source
     }
 }
 
-__attribute__((target("avx2"))) void HalveRgba32Avx2(void* destination, const void* source,
-    std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::int32_t sourceRowPitch,
-    std::int32_t destinationRowPitch)
+__attribute__((target("avx2"))) void HalveRgba32Avx2(void* destination, const void* source, std::uint32_t sourceWidth,
+                                                     std::uint32_t sourceHeight, std::int32_t sourceRowPitch,
+                                                     std::int32_t destinationRowPitch)
 {
     const std::uint32_t width = sourceWidth / 2;
     for (std::uint32_t i = 0; i < sourceHeight / 2; ++i) {
         const HalvingRows r = RowsOf(destination, source, sourceRowPitch, destinationRowPitch, i);
         std::uint32_t j = 0;
         for (; j + 8 <= width; j += 8)
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i*>(r.row + 4 * j), HalveSixteen(r.top + 8 * j, r.bottom + 8 * j));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.row + 4 * j),
+                                HalveSixteen(r.top + 8 * j, r.bottom + 8 * j));
         HalveRowTail(r.row, r.top, r.bottom, j, width);
     }
 }

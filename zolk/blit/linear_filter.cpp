@@ -28,20 +28,20 @@ struct HeldRow {
 inline __m128 Horizontal(const ZolkColor* row, const LinearTap& x)
 {
     return _mm_add_ps(_mm_mul_ps(LoadColor(row[x.index0]), Splat(x.weight0)),
-        _mm_mul_ps(LoadColor(row[x.index1]), Splat(x.weight1)));
+                      _mm_mul_ps(LoadColor(row[x.index1]), Splat(x.weight1)));
 }
 
 // Interpolates along x and then y between two rows.
 inline __m128 Bilinear(const ZolkColor* top, const ZolkColor* bottom, const LinearTap& x, const LinearTap& y)
 {
     return _mm_add_ps(_mm_mul_ps(Horizontal(top, x), Splat(y.weight0)),
-        _mm_mul_ps(Horizontal(bottom, x), Splat(y.weight1)));
+                      _mm_mul_ps(Horizontal(bottom, x), Splat(y.weight1)));
 }
 
 // Makes `upper` hold source row y.index0 and `lower` row y.index1 (of each of `slices` slices),
 // decoding only what neither holds already.
 HRESULT FetchRows(PixelCodec& source, HeldRow& upper, HeldRow& lower, const LinearTap& y, const UINT* slices,
-    int sliceCount)
+                  int sliceCount)
 {
     if (upper.row != y.index0) {
         if (lower.row == y.index0) {
@@ -123,8 +123,8 @@ HRESULT LinearFilter3D(Blitter& blitter)
             for (UINT i = 0; i < destination.width; ++i) {
                 const __m128 near = Bilinear(upper.slice[0], lower.slice[0], xTaps[i], y);
                 const __m128 far = Bilinear(upper.slice[1], lower.slice[1], xTaps[i], y);
-                StoreColor(destinationRow[i], _mm_add_ps(_mm_mul_ps(near, Splat(z.weight0)),
-                                                  _mm_mul_ps(far, Splat(z.weight1))));
+                StoreColor(destinationRow[i],
+                           _mm_add_ps(_mm_mul_ps(near, Splat(z.weight0)), _mm_mul_ps(far, Splat(z.weight1))));
             }
             ZOLK_TRY(destination.EncodeRow(j, k, destinationRow.get()));
         }

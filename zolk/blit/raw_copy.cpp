@@ -45,9 +45,10 @@ HRESULT RawCopy(Blitter& blitter)
 
     for (UINT z = 0; z < source.depth; ++z) {
         for (UINT y = 0; y < source.height; ++y) {
-            const BYTE* from = source.pixels + std::ptrdiff_t{source.slicePitch} * z + std::ptrdiff_t{source.rowPitch} * y;
+            const BYTE* from =
+                source.pixels + std::ptrdiff_t{source.slicePitch} * z + std::ptrdiff_t{source.rowPitch} * y;
             BYTE* to = destination.pixels + std::ptrdiff_t{destination.slicePitch} * z +
-                       std::ptrdiff_t{destination.rowPitch} * y;
+                std::ptrdiff_t{destination.rowPitch} * y;
             std::memmove(to, from, source.rowBytes);
         }
     }

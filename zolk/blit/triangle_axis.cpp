@@ -77,7 +77,7 @@ bool TriangleAxis::Build(std::uint32_t sourceSize, std::uint32_t destinationSize
         return false;
     std::fill_n(m_first.get(), std::size_t{sourceSize} + 1, 0);
     WalkTents(sourceSize, destinationSize, wrap,
-        [&](std::uint32_t source, std::int32_t, float) { ++m_first[source + 1]; });
+              [&](std::uint32_t source, std::int32_t, float) { ++m_first[source + 1]; });
     for (std::uint32_t i = 0; i < sourceSize; ++i)
         m_first[i + 1] += m_first[i];
 
@@ -85,8 +85,9 @@ bool TriangleAxis::Build(std::uint32_t sourceSize, std::uint32_t destinationSize
     if (!m_pairs)
         return false;
     std::size_t next = 0;
-    WalkTents(sourceSize, destinationSize, wrap,
-        [&](std::uint32_t, std::int32_t destination, float weight) { m_pairs[next++] = {destination, weight}; });
+    WalkTents(sourceSize, destinationSize, wrap, [&](std::uint32_t, std::int32_t destination, float weight) {
+        m_pairs[next++] = {destination, weight};
+    });
     m_sourceSize = sourceSize;
     return true;
 }

@@ -155,7 +155,7 @@ void GatherByTarget(const ZolkColor* source, const GatheredTriangleAxis& x, std:
 // Adds a decoded source row into its targets.
 template <bool Volume>
 void Scatter(const ZolkColor* source, const TriangleAxis& x, const GatheredTriangleAxis& gathered,
-    std::span<const ScatterTarget> targets)
+             std::span<const ScatterTarget> targets)
 {
     for (std::size_t a = 0; a < targets.size(); ++a)
         for (std::size_t b = a + 1; b < targets.size(); ++b)
@@ -262,15 +262,16 @@ HRESULT TriangleFilter3D(Blitter& blitter)
             std::size_t count = 0;
             for (const TrianglePair& zPair : zPairs)
                 for (const TrianglePair& yPair : yPairs)
-                    targets[count++] = {slices.Buffer(zPair.destination) + std::size_t{destination.width} *
-                                                                                static_cast<UINT>(yPair.destination),
-                        yPair.weight, zPair.weight};
+                    targets[count++] = {slices.Buffer(zPair.destination) +
+                                            std::size_t{destination.width} * static_cast<UINT>(yPair.destination),
+                                        yPair.weight, zPair.weight};
             ZOLK_TRY(source.DecodeRow(j, i, sourceRow.get()));
             Scatter<true>(sourceRow.get(), x, gathered, {targets.get(), count});
         }
         for (const TrianglePair& pair : zPairs) {
             if (slices.Complete(pair.destination)) {
-                ZOLK_TRY(EncodeSlice(destination, static_cast<UINT>(pair.destination), slices.Buffer(pair.destination)));
+                ZOLK_TRY(
+                    EncodeSlice(destination, static_cast<UINT>(pair.destination), slices.Buffer(pair.destination)));
                 slices.Finish(pair.destination);
             }
         }

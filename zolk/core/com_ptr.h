@@ -10,9 +10,9 @@ template <class T>
 class ComPtr {
 public:
     ComPtr() = default;
-    ComPtr(std::nullptr_t) {}
+    ComPtr(std::nullptr_t) { }
     ComPtr(const ComPtr& other) : m_ptr(other.m_ptr) { AddRefIfAny(); }
-    ComPtr(ComPtr&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
+    ComPtr(ComPtr&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) { }
     ~ComPtr() { Reset(); }
 
     ComPtr& operator=(ComPtr other) noexcept

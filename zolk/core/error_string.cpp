@@ -15,7 +15,10 @@ struct ErrorName {
     const char* name;
 };
 
-#define ZOLK_ERROR_NAME(code) {code, #code}
+#define ZOLK_ERROR_NAME(code)                                                                                          \
+    {                                                                                                                  \
+        code, #code                                                                                                    \
+    }
 constexpr ErrorName kErrorNames[] = {
     ZOLK_ERROR_NAME(S_OK),
     ZOLK_ERROR_NAME(E_NOTIMPL),
@@ -101,7 +104,8 @@ HRESULT WINAPI ZolkGetErrorStringW(HRESULT code, LPWSTR buffer, UINT bufferChars
         return hr;
 
     const int length = static_cast<int>(std::strlen(narrow));
-    const int converted = length == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, narrow, length, buffer, static_cast<int>(bufferChars));
+    const int converted =
+        length == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, narrow, length, buffer, static_cast<int>(bufferChars));
     buffer[std::min<UINT>(static_cast<UINT>(std::max(converted, 0)), bufferChars - 1)] = u'\0';
     return S_OK;
 }

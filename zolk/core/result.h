@@ -17,9 +17,9 @@ constexpr HRESULT ZOLKERR_LOADEDMESHASNODATA = MAKE_ZOLKHRESULT(2906);
 static_assert(ZOLKERR_INVALIDDATA == static_cast<HRESULT>(0x88760B59u));
 
 // Evaluates a fallible expression once and returns its result from the enclosing function on failure.
-#define ZOLK_TRY(expr)                    \
-    do {                                  \
-        const HRESULT zolk_hr_ = (expr);  \
-        if (FAILED(zolk_hr_))             \
-            return zolk_hr_;              \
+#define ZOLK_TRY(expr)                                                                                                 \
+    do {                                                                                                               \
+        const HRESULT zolk_hr_ = (expr);                                                                               \
+        if (FAILED(zolk_hr_))                                                                                          \
+            return zolk_hr_;                                                                                           \
     } while (0)

@@ -93,8 +93,8 @@ constexpr std::array kAlphaTestStates = {
 };
 
 constexpr std::array kFormatsWithAlpha = {
-    D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8, D3DFMT_A8R3G3B2, D3DFMT_A8P8, D3DFMT_P8,
-    D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_DXT2,     D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5,
+    D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8,   D3DFMT_A8R3G3B2, D3DFMT_A8P8, D3DFMT_P8,
+    D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_DXT2,     D3DFMT_DXT3, D3DFMT_DXT4,     D3DFMT_DXT5,
 };
 
 bool HasAlpha(D3DFORMAT format)
@@ -123,8 +123,8 @@ D3DMATRIX Identity()
 // texture's edge, where clamped addressing repeats the edge texels.
 bool IsValidSourceRect(const RECT& rect, UINT width, UINT height)
 {
-    return rect.left >= 0 && rect.left <= rect.right && rect.left <= LONG(width) && rect.top >= 0
-        && rect.top <= rect.bottom && rect.top <= LONG(height);
+    return rect.left >= 0 && rect.left <= rect.right && rect.left <= LONG(width) && rect.top >= 0 &&
+        rect.top <= rect.bottom && rect.top <= LONG(height);
 }
 
 }  // namespace
@@ -145,12 +145,12 @@ HRESULT SpriteRenderer::Create(IDirect3DDevice8* device, IZolkSprite** sprite)
     ZOLK_TRY(device->GetDeviceCaps(&caps));
     D3DDEVICE_CREATION_PARAMETERS creation{};
     ZOLK_TRY(device->GetCreationParameters(&creation));
-    const bool useAlphaBlend
-        = (caps.SrcBlendCaps & D3DPBLENDCAPS_SRCALPHA) && (caps.DestBlendCaps & D3DPBLENDCAPS_INVSRCALPHA);
-    const bool pretransformed
-        = (caps.PrimitiveMiscCaps & D3DPMISCCAPS_CLIPTLVERTS) || (creation.BehaviorFlags & D3DCREATE_PUREDEVICE);
-    SpriteRenderer* created = NewObject<SpriteRenderer>(ComPtr<IDirect3DDevice8>::Retain(device), useAlphaBlend,
-                                                        pretransformed);
+    const bool useAlphaBlend =
+        (caps.SrcBlendCaps & D3DPBLENDCAPS_SRCALPHA) && (caps.DestBlendCaps & D3DPBLENDCAPS_INVSRCALPHA);
+    const bool pretransformed =
+        (caps.PrimitiveMiscCaps & D3DPMISCCAPS_CLIPTLVERTS) || (creation.BehaviorFlags & D3DCREATE_PUREDEVICE);
+    SpriteRenderer* created =
+        NewObject<SpriteRenderer>(ComPtr<IDirect3DDevice8>::Retain(device), useAlphaBlend, pretransformed);
     if (!created)
         return E_OUTOFMEMORY;
     *sprite = created;

@@ -17,7 +17,7 @@ bool IsBlockFormat(D3DFORMAT f)
 bool HasMember(D3DFORMAT f)
 {
     return FindPackedFormat(f) || f == D3DFMT_P8 || f == D3DFMT_A8P8 || f == D3DFMT_YUY2 || f == D3DFMT_UYVY ||
-           IsBlockFormat(f);
+        IsBlockFormat(f);
 }
 
 bool IsInverted(const TexelBox& r) { return r.right < r.left || r.bottom < r.top || r.back < r.front; }

@@ -50,8 +50,9 @@ D3DFORMAT ChooseNearestDeviceFormat(IDirect3DDevice8* device, DWORD usage, D3DRE
     for (const FormatInfo& row : FormatTable()) {
         if (row.format == D3DFMT_UNKNOWN)
             continue;
-        if (device && FAILED(query.direct3d->CheckDeviceFormat(query.adapter, query.deviceType, query.adapterFormat,
-                                                                usage, resourceType, row.format)))
+        if (device &&
+            FAILED(query.direct3d->CheckDeviceFormat(query.adapter, query.deviceType, query.adapterFormat, usage,
+                                                     resourceType, row.format)))
             continue;
         // An exact match is taken even when the format is never offered as a substitute.
         if (row.format == requested.format)

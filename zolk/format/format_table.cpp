@@ -15,6 +15,7 @@ constexpr FormatKind Dep = FormatKind::DepthStencil;
 // The order matters: earlier rows win ties in the searches.
 constexpr std::array<FormatInfo, 43> kFormats = {{
     //  format                  kind bits  slot 0..4           candidate
+    // clang-format off
     {D3DFMT_R8G8B8,             Rgb, 24, {0, 0, 8, 8, 8},      FALSE},
     {D3DFMT_A8R8G8B8,           Rgb, 32, {0, 8, 8, 8, 8},      TRUE},
     {D3DFMT_X8R8G8B8,           Rgb, 32, {0, 0, 8, 8, 8},      TRUE},
@@ -58,6 +59,7 @@ constexpr std::array<FormatInfo, 43> kFormats = {{
     {ZOLK_FMT_A16L16,           Lum, 32, {0, 16, 16, 16, 16},  FALSE},
     {ZOLK_FMT_R16G16B16,        Rgb, 48, {0, 0, 16, 16, 16},   FALSE},
     {ZOLK_FMT_A16R16G16B16,     Rgb, 64, {0, 16, 16, 16, 16},  FALSE},
+    // clang-format on
 }};
 
 constexpr FormatInfo kFallbackFormat = {D3DFMT_UNKNOWN, Rgb, 32, {0, 8, 8, 8, 8}, FALSE};
@@ -77,9 +79,12 @@ constexpr UINT StoredBits(const FormatInfo& row)
 {
     const UINT* b = row.channelBits;
     switch (row.kind) {
-    case FormatKind::Luminance: return b[1] + b[2];
-    case FormatKind::DepthStencil: return b[3] + b[4];  // slot 0 is the lockable marker
-    default: return b[0] + b[1] + b[2] + b[3] + b[4];
+    case FormatKind::Luminance:
+        return b[1] + b[2];
+    case FormatKind::DepthStencil:
+        return b[3] + b[4];  // slot 0 is the lockable marker
+    default:
+        return b[0] + b[1] + b[2] + b[3] + b[4];
     }
 }
 
@@ -101,11 +106,13 @@ static_assert(WidthsFitTexels(), "channel widths fit in the texel");
 // KindCompatibility[requested][candidate].
 constexpr bool kKindCompatibility[kFormatKindCount][kFormatKindCount] = {
     //            Rgb    Palette Lum    Signed Depth
-    /* Rgb */     {true, false, false, false, false},
+    /* Rgb */ {true, false, false, false, false},
     /* Palette */ {true, true, false, false, false},
+    // clang-format off
     /* Lum */     {true, false, true, false, false},
     /* Signed */  {false, false, false, true, false},
     /* Depth */   {false, false, false, false, true},
+    // clang-format on
 };
 
 struct DeviceSubstitute {

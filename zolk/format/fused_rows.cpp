@@ -63,9 +63,12 @@ const FusedRowTable* RowTable(FusedInstructionSet set)
     switch (set) {
     case FusedInstructionSet::Best:
         return HasAvx2() ? &kFusedRowsAvx2 : HasSsse3() ? &kFusedRowsSsse3 : &kFusedRowsPlain;
-    case FusedInstructionSet::Plain: return &kFusedRowsPlain;
-    case FusedInstructionSet::Ssse3: return HasSsse3() ? &kFusedRowsSsse3 : nullptr;
-    case FusedInstructionSet::Avx2: return HasAvx2() ? &kFusedRowsAvx2 : nullptr;
+    case FusedInstructionSet::Plain:
+        return &kFusedRowsPlain;
+    case FusedInstructionSet::Ssse3:
+        return HasSsse3() ? &kFusedRowsSsse3 : nullptr;
+    case FusedInstructionSet::Avx2:
+        return HasAvx2() ? &kFusedRowsAvx2 : nullptr;
     }
     return nullptr;
 }

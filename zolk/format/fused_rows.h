@@ -27,8 +27,7 @@ bool FusedInstructionSetAvailable(FusedInstructionSet set);
 // Converts `count` texels from `src` to `dst`. Texel x takes the rounding offset offsets[x & 3]
 // (only the L8 destinations use it). Texels whose decoded codes, packed as A8R8G8B8, equal `key`
 // become transparent black; the unkeyed rows ignore `key`.
-using FusedRowFunction = void (*)(const BYTE* src, BYTE* dst, UINT count, const float* offsets,
-                                  std::uint32_t key);
+using FusedRowFunction = void (*)(const BYTE* src, BYTE* dst, UINT count, const float* offsets, std::uint32_t key);
 
 // Converts rows of one region into another, giving exactly the bytes that the source codec's
 // DecodeRow followed by the destination codec's EncodeRow would give. Built once per blit, after
@@ -66,10 +65,7 @@ FusedRowConverter FindFusedRowConverter(const PixelCodec& source, const PixelCod
 enum class FusedFormat { A8R8G8B8, X8R8G8B8, R8G8B8, L8 };
 inline constexpr int kFusedFormatCount = 4;
 
-constexpr UINT FusedTexelBytes(FusedFormat f)
-{
-    return f == FusedFormat::R8G8B8 ? 3 : f == FusedFormat::L8 ? 1 : 4;
-}
+constexpr UINT FusedTexelBytes(FusedFormat f) { return f == FusedFormat::R8G8B8 ? 3 : f == FusedFormat::L8 ? 1 : 4; }
 
 // Row functions by [source][destination][keyed], one table per instruction set. The SIMD tables
 // hand their rows' last few texels to the plain ones.

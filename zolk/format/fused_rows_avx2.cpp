@@ -67,8 +67,8 @@ ZOLK_AVX2 inline void StoreCodes8(BYTE* p, __m256i codes, __m256 offset)
         // Each half squeezed to twelve bytes, then the halves' words moved together.
         const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                                  0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(codes, squeeze),
-                                                           _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        const __m256i packed =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(codes, squeeze), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(packed, 1));
     } else {
@@ -76,8 +76,7 @@ ZOLK_AVX2 inline void StoreCodes8(BYTE* p, __m256i codes, __m256 offset)
         const __m256i q = LuminanceCodes8(codes, offset);
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q, q), q);
         const std::uint64_t eight = std::uint32_t(_mm256_cvtsi256_si32(bytes)) |
-                                    std::uint64_t(std::uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))))
-                                        << 32;
+            std::uint64_t(std::uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)))) << 32;
         std::memcpy(p, &eight, 8);
     }
 }

@@ -7,7 +7,8 @@
 
 namespace zolk {
 
-#define ZOLK_DITHER_ROW(a, b, c, d) a / 32.0f, b / 32.0f, c / 32.0f, d / 32.0f, a / 32.0f, b / 32.0f, c / 32.0f, d / 32.0f
+#define ZOLK_DITHER_ROW(a, b, c, d)                                                                                    \
+    a / 32.0f, b / 32.0f, c / 32.0f, d / 32.0f, a / 32.0f, b / 32.0f, c / 32.0f, d / 32.0f
 const float kDitherOnTable[32] = {
     ZOLK_DITHER_ROW(31, 15, 27, 11),
     ZOLK_DITHER_ROW(7, 23, 3, 19),
@@ -48,9 +49,12 @@ constexpr RangeConversion kRangeConversions[3][3] = {
 float Apply(RangeStep step, float v)
 {
     switch (step) {
-    case RangeStep::SignedToUnsigned: return (v + 1.0f) * 0.5f;
-    case RangeStep::UnsignedToSigned: return v * 2.0f - 1.0f;
-    case RangeStep::Keep: break;
+    case RangeStep::SignedToUnsigned:
+        return (v + 1.0f) * 0.5f;
+    case RangeStep::UnsignedToSigned:
+        return v * 2.0f - 1.0f;
+    case RangeStep::Keep:
+        break;
     }
     return v;
 }
@@ -73,20 +77,12 @@ void ConvertChannelRange(ChannelRange to, ChannelRange from, const ZolkColor* in
 }
 
 PixelCodec::PixelCodec(const BlitEndpoint& endpoint, UINT bitsPerTexel, ChannelRange memberRange)
-    : format(endpoint.format),
-      range(memberRange),
-      byteAddressable(bitsPerTexel != 0),
-      colorKey(endpoint.colorKey),
+    : format(endpoint.format), range(memberRange), byteAddressable(bitsPerTexel != 0), colorKey(endpoint.colorKey),
       palettised(endpoint.format == D3DFMT_P8 || endpoint.format == D3DFMT_A8P8),
-      pixels(static_cast<BYTE*>(endpoint.pixels)),
-      keyColor{0.0f, 0.0f, 0.0f, 0.0f},
-      ditherTable(endpoint.dither != 0 ? kDitherOnTable : kDitherOffTable),
-      region(endpoint.region),
-      rowPitch(endpoint.rowPitch),
-      slicePitch(endpoint.slicePitch),
-      width(endpoint.region.right - endpoint.region.left),
-      height(endpoint.region.bottom - endpoint.region.top),
-      depth(endpoint.region.back - endpoint.region.front),
+      pixels(static_cast<BYTE*>(endpoint.pixels)), keyColor{0.0f, 0.0f, 0.0f, 0.0f},
+      ditherTable(endpoint.dither != 0 ? kDitherOnTable : kDitherOffTable), region(endpoint.region),
+      rowPitch(endpoint.rowPitch), slicePitch(endpoint.slicePitch), width(endpoint.region.right - endpoint.region.left),
+      height(endpoint.region.bottom - endpoint.region.top), depth(endpoint.region.back - endpoint.region.front),
       bytesPerTexel(bitsPerTexel / 8)
 {
     if (colorKey != 0)
@@ -105,7 +101,7 @@ PixelCodec::PixelCodec(const BlitEndpoint& endpoint, UINT bitsPerTexel, ChannelR
     rowBytes = bytesPerTexel * width;
     if (byteAddressable) {
         pixels += static_cast<ptrdiff_t>(bytesPerTexel) * region.left + static_cast<ptrdiff_t>(rowPitch) * region.top +
-                  static_cast<ptrdiff_t>(slicePitch) * region.front;
+            static_cast<ptrdiff_t>(slicePitch) * region.front;
         region = {0, 0, width, height, 0, depth};
     }
 }

@@ -13,8 +13,8 @@ namespace zolk {
 
 // The value range a codec decodes to and expects to encode from.
 enum ChannelRange : UINT {
-    RangeUnsigned = 1,    // r, g, b, a in 0 ... 1
-    RangeSignedRgb = 2,   // r, g, b in -1 ... 1, a in 0 ... 1
+    RangeUnsigned = 1,  // r, g, b, a in 0 ... 1
+    RangeSignedRgb = 2,  // r, g, b in -1 ... 1, a in 0 ... 1
     RangeSignedRgba = 3,  // r, g, b, a in -1 ... 1
 };
 // `convertFrom` when the values handed to EncodeRow already are in the codec's range.
@@ -23,7 +23,7 @@ constexpr ChannelRange kNoRangeConversion = ChannelRange(0);
 // Rounding offsets, 4 rows of 8: the offset of texel x in row y of slice z is
 // table[(y & 3) * 8 + (z & 3) + (x & 3)].
 extern const float kDitherOffTable[32];  // every entry 0.5: round half up
-extern const float kDitherOnTable[32];   // 4x4 ordered dither, shifted one column per slice
+extern const float kDitherOnTable[32];  // 4x4 ordered dither, shifted one column per slice
 
 class PixelCodec {
 public:
@@ -47,7 +47,7 @@ public:
     D3DFORMAT format;
     ChannelRange range;
     bool byteAddressable;  // whole bytes per texel; false for block and YUV members
-    DWORD colorKey;        // A8R8G8B8; 0 means none
+    DWORD colorKey;  // A8R8G8B8; 0 means none
     bool palettised;
     BYTE* pixels;  // texel (0, 0, 0) of the region for byte-addressable members
     ZolkColor keyColor;

@@ -24,24 +24,34 @@ inline constexpr float kRecip1023 = std::bit_cast<float>(0x3A802008u);
 inline constexpr float kRecip65535 = std::bit_cast<float>(0x37800080u);
 
 // Luminance weights, summed as (b * blue + g * green) + r * red.
-inline constexpr float kLumaBlue = std::bit_cast<float>(0x3D93A92Au);   // 0.0721
+inline constexpr float kLumaBlue = std::bit_cast<float>(0x3D93A92Au);  // 0.0721
 inline constexpr float kLumaGreen = std::bit_cast<float>(0x3F372474u);  // 0.7154
-inline constexpr float kLumaRed = std::bit_cast<float>(0x3E59999Au);    // 0.2125
+inline constexpr float kLumaRed = std::bit_cast<float>(0x3E59999Au);  // 0.2125
 
 // The reciprocal of 2^n - 1 for an unsigned n-bit field (1 for a 1-bit field, taken as is).
 constexpr float UnsignedRecip(int bits)
 {
     switch (bits) {
-    case 1: return 1.0f;
-    case 2: return kRecip3;
-    case 3: return kRecip7;
-    case 4: return kRecip15;
-    case 5: return kRecip31;
-    case 6: return kRecip63;
-    case 8: return kRecip255;
-    case 10: return kRecip1023;
-    case 16: return kRecip65535;
-    default: return 0.0f;  // no format has such a field
+    case 1:
+        return 1.0f;
+    case 2:
+        return kRecip3;
+    case 3:
+        return kRecip7;
+    case 4:
+        return kRecip15;
+    case 5:
+        return kRecip31;
+    case 6:
+        return kRecip63;
+    case 8:
+        return kRecip255;
+    case 10:
+        return kRecip1023;
+    case 16:
+        return kRecip65535;
+    default:
+        return 0.0f;  // no format has such a field
     }
 }
 constexpr float UnsignedScale(int bits) { return float((1u << bits) - 1u); }

@@ -12,10 +12,10 @@ namespace {
 
 // ITU-R BT.601 for 8-bit studio range, divided by 255 to give colours in 0 ... 1.
 constexpr float kLumaToRgb = std::bit_cast<float>(0x3B95A025u);  // 1.164383 / 255
-constexpr float kVToRed = std::bit_cast<float>(0x3BCD17B6u);     // 1.596027 / 255
-constexpr float kUToGreen = std::bit_cast<float>(0x3AC95E58u);   // 0.391762 / 255
-constexpr float kVToGreen = std::bit_cast<float>(0x3B50EF9Cu);   // 0.812968 / 255
-constexpr float kUToBlue = std::bit_cast<float>(0x3C019BECu);    // 2.017232 / 255
+constexpr float kVToRed = std::bit_cast<float>(0x3BCD17B6u);  // 1.596027 / 255
+constexpr float kUToGreen = std::bit_cast<float>(0x3AC95E58u);  // 0.391762 / 255
+constexpr float kVToGreen = std::bit_cast<float>(0x3B50EF9Cu);  // 0.812968 / 255
+constexpr float kUToBlue = std::bit_cast<float>(0x3C019BECu);  // 2.017232 / 255
 
 // And the forward coefficients for r, g, b in 0 ... 1.
 constexpr float kRedToY = 65.481f, kGreenToY = 128.553f, kBlueToY = 24.966f;
@@ -75,11 +75,8 @@ std::unique_ptr<YuvCodec> YuvCodec::Create(const BlitEndpoint& endpoint)
 }
 
 YuvCodec::YuvCodec(const BlitEndpoint& endpoint)
-    : PixelCodec(endpoint, 0, RangeUnsigned),
-      spanLeft(region.left & ~1u),
-      spanRight((region.right + 1) & ~1u),
-      m_lumaShift(endpoint.format == D3DFMT_UYVY ? 8 : 0),
-      m_chromaShift(endpoint.format == D3DFMT_UYVY ? 0 : 8)
+    : PixelCodec(endpoint, 0, RangeUnsigned), spanLeft(region.left & ~1u), spanRight((region.right + 1) & ~1u),
+      m_lumaShift(endpoint.format == D3DFMT_UYVY ? 8 : 0), m_chromaShift(endpoint.format == D3DFMT_UYVY ? 0 : 8)
 {
 }
 
@@ -92,7 +89,7 @@ YuvCodec::~YuvCodec()
 std::uint16_t* YuvCodec::PairAddress(UINT row, UINT slice, UINT column) const
 {
     BYTE* p = pixels + static_cast<ptrdiff_t>(rowPitch) * row + static_cast<ptrdiff_t>(slicePitch) * slice +
-              static_cast<ptrdiff_t>(column) * 2;
+        static_cast<ptrdiff_t>(column) * 2;
     return reinterpret_cast<std::uint16_t*>(p);
 }
 

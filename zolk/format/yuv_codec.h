@@ -19,7 +19,7 @@ public:
     HRESULT DecodeRow(UINT y, UINT z, ZolkColor* out) override;
     HRESULT EncodeRow(UINT y, UINT z, const ZolkColor* in) override;
     // The key is compared as given: a YUV texel cannot be stored alone to quantise it.
-    void QuantizeColorKey() override {}
+    void QuantizeColorKey() override { }
 
     // The absolute columns of the pairs the region touches.
     UINT spanLeft, spanRight;

@@ -17,7 +17,7 @@ constexpr DWORD ReadLe32(const BYTE* p)
 
 class ByteSpan {
 public:
-    ByteSpan(const BYTE* data, std::size_t size) : m_pos(data), m_end(data + size) {}
+    ByteSpan(const BYTE* data, std::size_t size) : m_pos(data), m_end(data + size) { }
 
     const BYTE* Position() const { return m_pos; }
     std::size_t Remaining() const { return static_cast<std::size_t>(m_end - m_pos); }

@@ -42,16 +42,16 @@ public:
     UINT width = 0;
     UINT height = 0;
     UINT depth = 0;
-    D3DBOX box = {};       // the meant region, in texels relative to `pixels`
-    UINT rowPitch = 0;     // for block formats: bytes from one row of 4x4 blocks to the next
-    UINT slicePitch = 0;   // 0 when there is a single slice
+    D3DBOX box = {};  // the meant region, in texels relative to `pixels`
+    UINT rowPitch = 0;  // for block formats: bytes from one row of 4x4 blocks to the next
+    UINT slicePitch = 0;  // 0 when there is a single slice
     BOOL ownsPixels = FALSE;
     BOOL ownsPalette = FALSE;
     BOOL loadPixels = FALSE;  // set by Decode before each reader: FALSE asks only for a description
     D3DRESOURCETYPE resourceType = D3DRTYPE_TEXTURE;  // consulted on the head only
     ZolkImageFileFormat fileFormat = ZOLK_IMAGE_FILE_BMP;  // consulted on the head only
     ImageBuffer* nextLevel = nullptr;  // next smaller mip level of the same face or volume
-    ImageBuffer* nextFace = nullptr;   // first level of the next cube face; used on face heads only
+    ImageBuffer* nextFace = nullptr;  // first level of the next cube face; used on face heads only
 };
 
 }  // namespace zolk

@@ -15,13 +15,10 @@ struct RegionAlignment {
 };
 
 constexpr RegionAlignment kRegionAlignments[] = {
-    { D3DFMT_DXT1, 2, 2 },  // 4x4 blocks
-    { D3DFMT_DXT2, 2, 2 },
-    { D3DFMT_DXT3, 2, 2 },
-    { D3DFMT_DXT4, 2, 2 },
-    { D3DFMT_DXT5, 2, 2 },
-    { D3DFMT_YUY2, 1, 0 },  // pixel pairs
-    { D3DFMT_UYVY, 1, 0 },
+    {D3DFMT_DXT1, 2, 2},  // 4x4 blocks
+    {D3DFMT_DXT2, 2, 2}, {D3DFMT_DXT3, 2, 2}, {D3DFMT_DXT4, 2, 2},
+    {D3DFMT_DXT5, 2, 2}, {D3DFMT_YUY2, 1, 0},  // pixel pairs
+    {D3DFMT_UYVY, 1, 0},
 };
 
 }  // namespace
@@ -39,7 +36,7 @@ HRESULT ImageBuffer::Attach(const BlitEndpoint& endpoint)
     rowPitch = static_cast<UINT>(endpoint.rowPitch);
     slicePitch = static_cast<UINT>(endpoint.slicePitch);
     const TexelBox& r = endpoint.region;
-    box = D3DBOX { r.left, r.top, r.right, r.bottom, r.front, r.back };
+    box = D3DBOX{r.left, r.top, r.right, r.bottom, r.front, r.back};
     // The buffer only reads the palette; the field is shared with readers that build their own.
     palette = const_cast<PALETTEENTRY*>(endpoint.palette);
     for (const RegionAlignment& alignment : kRegionAlignments) {

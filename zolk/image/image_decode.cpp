@@ -24,14 +24,14 @@ void SetWholeImageBoxes(ImageBuffer& head)
 {
     for (ImageBuffer* face = &head; face; face = face->nextFace) {
         for (ImageBuffer* level = face; level; level = level->nextLevel)
-            level->box = D3DBOX { 0, 0, level->width, level->height, 0, level->depth };
+            level->box = D3DBOX{0, 0, level->width, level->height, 0, level->depth};
     }
 }
 
 }  // namespace
 
-HRESULT DecodeWithReaders(ImageBuffer& buffer, std::span<const ImageReaderEntry> readers, const void* data,
-                          UINT size, ZolkImageInfo* info, BOOL loadPixels)
+HRESULT DecodeWithReaders(ImageBuffer& buffer, std::span<const ImageReaderEntry> readers, const void* data, UINT size,
+                          ZolkImageInfo* info, BOOL loadPixels)
 {
     const BYTE* bytes = static_cast<const BYTE*>(data);
     bool outOfMemory = false;

@@ -1,9 +1,9 @@
 #include "zolk/image/image_info.h"
 
+#include "zolk/core/result.h"
 #include "zolk/image/image_buffer.h"
 #include "zolk/image/mapped_file.h"
 #include "zolk/image/mapped_resource.h"
-#include "zolk/core/result.h"
 
 using zolk::ImageBuffer;
 using zolk::MappedFile;
@@ -52,8 +52,7 @@ ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromResourceA(HMODULE hSrcModule, LPCSTR
     return ImageInfoFromResource(hSrcModule, pSrcResource, pSrcInfo);
 }
 
-ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromResourceW(HMODULE hSrcModule, LPCWSTR pSrcResource,
-                                                      ZolkImageInfo* pSrcInfo)
+ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromResourceW(HMODULE hSrcModule, LPCWSTR pSrcResource, ZolkImageInfo* pSrcInfo)
 {
     return ImageInfoFromResource(hSrcModule, pSrcResource, pSrcInfo);
 }

@@ -17,11 +17,11 @@ enum ZolkImageFileFormat : DWORD {
 };
 
 struct ZolkImageInfo {
-    UINT width;            // of level 0 of the first face
+    UINT width;  // of level 0 of the first face
     UINT height;
-    UINT depth;            // 1 for two-dimensional images
-    UINT mipLevels;        // levels stored in the file, at least 1
-    D3DFORMAT format;      // never one of the library's 16-bit-per-channel formats
+    UINT depth;  // 1 for two-dimensional images
+    UINT mipLevels;  // levels stored in the file, at least 1
+    D3DFORMAT format;  // never one of the library's 16-bit-per-channel formats
     D3DRESOURCETYPE resourceType;
     ZolkImageFileFormat imageFileFormat;
 };
@@ -32,4 +32,5 @@ ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT 
 ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromFileA(LPCSTR pSrcFile, ZolkImageInfo* pSrcInfo);
 ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromFileW(LPCWSTR pSrcFile, ZolkImageInfo* pSrcInfo);
 ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromResourceA(HMODULE hSrcModule, LPCSTR pSrcResource, ZolkImageInfo* pSrcInfo);
-ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromResourceW(HMODULE hSrcModule, LPCWSTR pSrcResource, ZolkImageInfo* pSrcInfo);
+ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromResourceW(HMODULE hSrcModule, LPCWSTR pSrcResource,
+                                                      ZolkImageInfo* pSrcInfo);

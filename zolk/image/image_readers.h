@@ -26,13 +26,9 @@ struct ImageReaderEntry {
 };
 
 inline constexpr ImageReaderEntry kImageReaders[] = {
-    { ZOLK_IMAGE_FILE_BMP, ReadBmp },
-    { ZOLK_IMAGE_FILE_PPM, ReadPpm },
-    { ZOLK_IMAGE_FILE_DDS, ReadDds },
-    { ZOLK_IMAGE_FILE_JPG, ReadJpeg },
-    { ZOLK_IMAGE_FILE_PNG, ReadPng },
-    { ZOLK_IMAGE_FILE_TGA, ReadTga },
-    { ZOLK_IMAGE_FILE_DIB, ReadDib },
+    {ZOLK_IMAGE_FILE_BMP, ReadBmp},  {ZOLK_IMAGE_FILE_PPM, ReadPpm}, {ZOLK_IMAGE_FILE_DDS, ReadDds},
+    {ZOLK_IMAGE_FILE_JPG, ReadJpeg}, {ZOLK_IMAGE_FILE_PNG, ReadPng}, {ZOLK_IMAGE_FILE_TGA, ReadTga},
+    {ZOLK_IMAGE_FILE_DIB, ReadDib},
 };
 
 // ImageBuffer::Decode over another list of readers, so that the dispatching can be tested on its own.

@@ -33,7 +33,7 @@ struct TgaHeader {
 
 TgaHeader ParseHeader(const BYTE* p)
 {
-    return TgaHeader {
+    return TgaHeader{
         .idLength = p[0],
         .colorMapType = p[1],
         .imageType = p[2],
@@ -57,12 +57,14 @@ struct PixelLayout {
 // Each layout's byte order (blue, green, red, alpha, little-endian) is already the format's.
 constexpr PixelLayout kPixelLayouts[] = {
     // kind          bits  format             bytes
+    // clang-format off
     { kColorMapped,  8,    D3DFMT_P8,         1 },
     { kTrueColor,    15,   D3DFMT_X1R5G5B5,   2 },
     { kTrueColor,    16,   D3DFMT_A1R5G5B5,   2 },
     { kTrueColor,    24,   D3DFMT_R8G8B8,     3 },
     { kTrueColor,    32,   D3DFMT_A8R8G8B8,   4 },
     { kGrey,         8,    D3DFMT_L8,         1 },
+    // clang-format on
 };
 
 const PixelLayout* FindPixelLayout(const TgaHeader& header)
@@ -86,13 +88,13 @@ PALETTEENTRY ColorMapEntry(const BYTE* p, BYTE entryBits)
 {
     switch (entryBits) {
     case 24:
-        return { p[2], p[1], p[0], 255 };
+        return {p[2], p[1], p[0], 255};
     case 32:
-        return { p[2], p[1], p[0], p[3] };
+        return {p[2], p[1], p[0], p[3]};
     default: {  // 15 or 16 bits: x1r5g5b5, the top bit being alpha only in 16-bit entries
         const unsigned v = ReadLe16(p);
         const BYTE alpha = (entryBits == 15 || (v & 0x8000)) ? 255 : 0;
-        return { Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31), alpha };
+        return {Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31), alpha};
     }
     }
 }
@@ -189,11 +191,11 @@ struct PixelDecoders {
 };
 
 constexpr PixelDecoders kDecodersByBytesPerPixel[] = {
-    { nullptr, nullptr },
-    { DecodeRaw<1>, DecodeRunLength<1> },
-    { DecodeRaw<2>, DecodeRunLength<2> },
-    { DecodeRaw<3>, DecodeRunLength<3> },
-    { DecodeRaw<4>, DecodeRunLength<4> },
+    {nullptr, nullptr},
+    {DecodeRaw<1>, DecodeRunLength<1>},
+    {DecodeRaw<2>, DecodeRunLength<2>},
+    {DecodeRaw<3>, DecodeRunLength<3>},
+    {DecodeRaw<4>, DecodeRunLength<4>},
 };
 
 // A run-length packet of one header byte and one pixel covers at most 128 pixels, so a file shorter
@@ -230,7 +232,7 @@ HRESULT ReadTga(ImageBuffer& buffer, const BYTE* data, UINT size)
     if (!layout)
         return E_FAIL;
 
-    ByteSpan rest { data + kHeaderBytes, size - kHeaderBytes };
+    ByteSpan rest{data + kHeaderBytes, size - kHeaderBytes};
     if (rest.Remaining() < header.idLength)
         return E_FAIL;
     rest.Take(header.idLength);
@@ -271,7 +273,7 @@ HRESULT ReadTga(ImageBuffer& buffer, const BYTE* data, UINT size)
         return E_OUTOFMEMORY;
     ZOLK_TRY(buffer.AllocatePixels(std::size_t(imageBytes)));
     const std::ptrdiff_t pitch = buffer.rowPitch;
-    const Destination destination {
+    const Destination destination{
         .firstRow = topDown ? buffer.pixels : buffer.pixels + pitch * (header.height - 1),
         .rowStep = topDown ? pitch : -pitch,
         .width = header.width,

@@ -25,9 +25,9 @@ ZolkQuaternion* QuaternionMultiply(ZolkQuaternion* out, const ZolkQuaternion* q1
     const ZolkQuaternion p = *q1, q = *q2;
     // x = qw px + qx pw + qy pz - qz py;  y = qw py - qx pz + qy pw + qz px
     // z = qw pz + qx py - qy px + qz pw;  w = qw pw - qx px - qy py - qz pz
-    const Pair xy = Pfadd(Pfadd(Pfadd(Pfmul(Broadcast(q.w), {p.x, p.y}), Pfmul({q.x, -q.x}, {p.w, p.z})),
-                                Pfmul({q.y, q.y}, {p.z, p.w})),
-                          Pfmul({-q.z, q.z}, {p.y, p.x}));
+    const Pair xy = Pfadd(
+        Pfadd(Pfadd(Pfmul(Broadcast(q.w), {p.x, p.y}), Pfmul({q.x, -q.x}, {p.w, p.z})), Pfmul({q.y, q.y}, {p.z, p.w})),
+        Pfmul({-q.z, q.z}, {p.y, p.x}));
     const Pair zw = Pfadd(Pfadd(Pfadd(Pfmul(Broadcast(q.w), {p.z, p.w}), Pfmul({q.x, -q.x}, {p.y, p.x})),
                                 Pfmul({-q.y, -q.y}, {p.x, p.y})),
                           Pfmul({q.z, -q.z}, {p.w, p.z}));
@@ -60,7 +60,8 @@ ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, f
     const auto [sy, cy] = math::SinCos(yaw * 0.5f);
     const auto [sp, cp] = math::SinCos(pitch * 0.5f);
     const auto [sr, cr] = math::SinCos(roll * 0.5f);
-    const Pair a_xy = Pfmul(Pfmul({cy, sy}, {sp, cp}), Broadcast(cr)), b_xy = Pfmul(Pfmul({sy, cy}, {cp, sp}), Broadcast(sr));
+    const Pair a_xy = Pfmul(Pfmul({cy, sy}, {sp, cp}), Broadcast(cr)),
+               b_xy = Pfmul(Pfmul({sy, cy}, {cp, sp}), Broadcast(sr));
     const Pair a_zw = Pfmul(Pfmul({cy, cy}, {cp, cp}), {sr, cr}), b_zw = Pfmul(Pfmul({sy, sy}, {sp, sp}), {cr, sr});
     const Pair xy = Pfadd(a_xy, Pfmul(b_xy, {1.0f, -1.0f})), zw = Pfadd(a_zw, Pfmul(b_zw, {-1.0f, 1.0f}));
     *out = {xy.lo, xy.hi, zw.lo, zw.hi};
@@ -103,10 +104,12 @@ ZolkMatrix* MatrixRotationQuaternion(ZolkMatrix* out, const ZolkQuaternion* q)
     const Pair xx_yy = Pfmul(x2y2, {x, y}), zz_zw = Pfmul({z2, z2}, {z, w});
     const Pair xy_xz = Pfmul({x2y2.lo, x2y2.lo}, {y, z}), yz_yw = Pfmul({x2y2.hi, x2y2.hi}, {z, w});
     const float xw = x2y2.lo * w;
+    // clang-format off
     *out = {1.0f - xx_yy.hi - zz_zw.lo, xy_xz.lo + zz_zw.hi,        xy_xz.hi - yz_yw.hi,        0,
             xy_xz.lo - zz_zw.hi,        1.0f - xx_yy.lo - zz_zw.lo, yz_yw.lo + xw,              0,
             xy_xz.hi + yz_yw.hi,        yz_yw.lo - xw,              1.0f - xx_yy.lo - xx_yy.hi, 0,
             0,                          0,                          0,                          1};
+    // clang-format on
     return out;
 }
 
@@ -154,8 +157,8 @@ ZolkQuaternion* QuaternionLn(ZolkQuaternion* out, const ZolkQuaternion* q)
 ZolkQuaternion* QuaternionExp(ZolkQuaternion* out, const ZolkQuaternion* q)
 {
     const ZolkQuaternion source = *q;
-    const float theta = SquareRoot(PairedDot({source.x, source.y}, {source.x, source.y}, {source.z, 0.0f},
-                                             {source.z, 0.0f}));
+    const float theta =
+        SquareRoot(PairedDot({source.x, source.y}, {source.x, source.y}, {source.z, 0.0f}, {source.z, 0.0f}));
     const auto [s, c] = math::SinCos(theta);
     if (!NearlyEqual(s, 0.0f)) {
         const float k = s * Reciprocal(theta);

@@ -208,10 +208,12 @@ ZolkMatrix* MatrixRotationAxis(ZolkMatrix* out, const ZolkVector3* axis, float a
     const auto [s, c] = PolynomialSinCos(angle);
     const float t = 1.0f - c;
     const float x = n.x, y = n.y, z = n.z;
+    // clang-format off
     *out = {t * x * x + c,     t * x * y + z * s, t * x * z - y * s, 0,
             t * x * y - z * s, t * y * y + c,     t * y * z + x * s, 0,
             t * x * z + y * s, t * y * z - x * s, t * z * z + c,     0,
             0,                 0,                 0,                 1};
+    // clang-format on
     return out;
 }
 
@@ -227,8 +229,8 @@ ZolkQuaternion* QuaternionRotationAxis(ZolkQuaternion* out, const ZolkVector3* a
 ZolkQuaternion* QuaternionInverse(ZolkQuaternion* out, const ZolkQuaternion* q)
 {
     const ZolkQuaternion source = *q;
-    const Pair halves = Pfacc(Pfmul({source.x, source.y}, {source.x, source.y}),
-                              Pfmul({source.z, source.w}, {source.z, source.w}));
+    const Pair halves =
+        Pfacc(Pfmul({source.x, source.y}, {source.x, source.y}), Pfmul({source.z, source.w}, {source.z, source.w}));
     const float n = Pfacc(halves, halves).lo;
     if (!(n > 0x1p-63f)) {
         *out = {0.0f, 0.0f, 0.0f, 0.0f};

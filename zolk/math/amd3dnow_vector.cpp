@@ -53,8 +53,8 @@ template <class Record>
 Record* HermiteOf(Record* out, const Record* v1, const Record* t1, const Record* v2, const Record* t2, float s)
 {
     const float s2 = s * s, s3 = s2 * s;
-    *out = Weighted(2.0f * s3 - 3.0f * s2 + 1.0f, *v1, s3 - 2.0f * s2 + s, *t1, -2.0f * s3 + 3.0f * s2, *v2, s3 - s2,
-                    *t2);
+    *out =
+        Weighted(2.0f * s3 - 3.0f * s2 + 1.0f, *v1, s3 - 2.0f * s2 + s, *t1, -2.0f * s3 + 3.0f * s2, *v2, s3 - s2, *t2);
     return out;
 }
 
@@ -62,8 +62,8 @@ template <class Record>
 Record* CatmullRomOf(Record* out, const Record* v0, const Record* v1, const Record* v2, const Record* v3, float s)
 {
     const float s2 = s * s, s3 = s2 * s;
-    const Record sum = Weighted(-s3 + 2.0f * s2 - s, *v0, 3.0f * s3 - 5.0f * s2 + 2.0f, *v1,
-                                -3.0f * s3 + 4.0f * s2 + s, *v2, s3 - s2, *v3);
+    const Record sum = Weighted(-s3 + 2.0f * s2 - s, *v0, 3.0f * s3 - 5.0f * s2 + 2.0f, *v1, -3.0f * s3 + 4.0f * s2 + s,
+                                *v2, s3 - s2, *v3);
     *out = FromPairs<Record>(Pfmul(Broadcast(0.5f), Low(sum)), Pfmul(Broadcast(0.5f), High(sum)));
     return out;
 }
@@ -139,10 +139,10 @@ ZolkVector4* Vec4Cross(ZolkVector4* out, const ZolkVector4* u, const ZolkVector4
     const Pair cd = Pfsub(Pfmul({v->x, v->y}, {w->w, w->z}), Pfmul({v->w, v->z}, {w->x, w->y}));
     const Pair ef = Pfsub(Pfmul({v->y, v->z}, {w->w, w->w}), Pfmul({v->w, v->w}, {w->y, w->z}));
     const float A = ab.lo, B = ab.hi, C = cd.lo, D = cd.hi, E = ef.lo, F = ef.hi;
-    const Pair xy = Pfadd(Pfsub(Pfmul({u->y, -u->x}, {F, F}), Pfmul({u->z, -u->z}, {E, C})),
-                          Pfmul({u->w, -u->w}, {D, B}));
-    const Pair zw = Pfsub(Pfadd(Pfmul({u->x, -u->x}, {E, D}), Pfmul({-u->y, u->y}, {C, B})),
-                          Pfmul({-u->w, u->z}, {A, A}));
+    const Pair xy =
+        Pfadd(Pfsub(Pfmul({u->y, -u->x}, {F, F}), Pfmul({u->z, -u->z}, {E, C})), Pfmul({u->w, -u->w}, {D, B}));
+    const Pair zw =
+        Pfsub(Pfadd(Pfmul({u->x, -u->x}, {E, D}), Pfmul({-u->y, u->y}, {C, B})), Pfmul({-u->w, u->z}, {A, A}));
     *out = {xy.lo, xy.hi, zw.lo, zw.hi};
     return out;
 }
@@ -217,10 +217,12 @@ ZolkMatrix* MatrixReflect(ZolkMatrix* out, const ZolkPlane* plane)
     const Pair aa_ab = Pfmul({ab2.lo, ab2.lo}, {p.a, p.b}), ac_ad = Pfmul({ab2.lo, ab2.lo}, {p.c, p.d});
     const Pair bb_bc = Pfmul({ab2.hi, ab2.hi}, {p.b, p.c}), bd_cc = Pfmul({ab2.hi, c2}, {p.d, p.c});
     const float cd = c2 * p.d;
+    // clang-format off
     *out = {1.0f + aa_ab.lo, aa_ab.hi,        ac_ad.lo,        0,
             aa_ab.hi,        1.0f + bb_bc.lo, bb_bc.hi,        0,
             ac_ad.lo,        bb_bc.hi,        1.0f + bd_cc.hi, 0,
             ac_ad.hi,        bd_cc.lo,        cd,              1};
+    // clang-format on
     return out;
 }
 

@@ -107,10 +107,12 @@ ZolkMatrix* MatrixRotationQuaternion(ZolkMatrix* out, const ZolkQuaternion* q)
     const Pair xz_yz = Pfmul({2.0f * x, 2.0f * y}, {z, z});
     const Pair xw_yw = Pfmul({2.0f * x, 2.0f * y}, {w, w});
     const float zw = 2.0f * z * w;
+    // clang-format off
     *out = {1.0f - xx_yy.hi - zz_xy.lo, zz_xy.hi + zw,          xz_yz.lo - xw_yw.hi,      0,
             zz_xy.hi - zw,            1.0f - xx_yy.lo - zz_xy.lo, xz_yz.hi + xw_yw.lo,      0,
             xz_yz.lo + xw_yw.hi,      xz_yz.hi - xw_yw.lo,      1.0f - xx_yy.lo - xx_yy.hi, 0,
             0,                        0,                        0,                        1};
+    // clang-format on
     return out;
 }
 

@@ -13,8 +13,8 @@ namespace zolk {
 
 namespace {
 
-#define ZOLK_CHECK_SLOT_ORDER(slot, Name)                                                              \
-    static_assert(offsetof(MathImplementationSet, Name) == (slot) * sizeof(void*), "slot order");      \
+#define ZOLK_CHECK_SLOT_ORDER(slot, Name)                                                                              \
+    static_assert(offsetof(MathImplementationSet, Name) == (slot) * sizeof(void*), "slot order");                      \
     static_assert(offsetof(MathDispatchTable, Name) == (slot) * sizeof(void*), "slot order");
 ZOLK_MATH_SLOTS(ZOLK_CHECK_SLOT_ORDER)
 #undef ZOLK_CHECK_SLOT_ORDER
@@ -39,8 +39,8 @@ std::atomic<MathTier> g_tier{MathTierUndetected};
 
 void Install(const MathImplementationSet& set)
 {
-#define ZOLK_INSTALL_SLOT(slot, Name)                                     \
-    if (set.Name != nullptr)                                              \
+#define ZOLK_INSTALL_SLOT(slot, Name)                                                                                  \
+    if (set.Name != nullptr)                                                                                           \
         g_mathDispatchTable.Name.store(set.Name, std::memory_order_relaxed);
     ZOLK_MATH_SLOTS(ZOLK_INSTALL_SLOT)
 #undef ZOLK_INSTALL_SLOT

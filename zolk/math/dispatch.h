@@ -8,6 +8,7 @@
 #include "zolk/math/vector.h"
 
 // The dispatched entry points in slot order: X(slot, Name) for the entry point ZolkName.
+// clang-format off
 #define ZOLK_MATH_SLOTS(X)                                                                                         \
     X(0, Vec2Transform) X(1, Vec3Transform) X(2, Vec4Transform) X(3, MatrixMultiply)                               \
     X(4, MatrixMultiplyTranspose) X(5, Vec2TransformNormal) X(6, Vec3TransformNormal) X(7, Vec3Normalize)          \
@@ -23,6 +24,7 @@
     X(43, QuaternionSquad) X(44, QuaternionInverse) X(45, QuaternionSquadSetup) X(46, Vec2Normalize)               \
     X(47, Vec2CatmullRom) X(48, Vec2BaryCentric) X(49, Vec3Hermite) X(50, Vec3CatmullRom) X(51, Vec3BaryCentric)   \
     X(52, Vec4Hermite) X(53, Vec4CatmullRom) X(54, Vec4BaryCentric) X(55, QuaternionLn) X(56, QuaternionExp)
+// clang-format on
 
 // Declares an implementation of a slot, with the entry point's signature, in the current namespace.
 #define ZOLK_DECLARE_MATH_SLOT(slot, Name) decltype(::Zolk##Name) Name;

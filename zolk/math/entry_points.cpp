@@ -89,7 +89,10 @@ M* ZolkMatrixAffineTransformation(M* o, float s, const V3* rc, const Q* r, const
 {
     return ZOLK_MATH_BOUND(MatrixAffineTransformation)(o, s, rc, r, t);
 }
-M* ZolkMatrixRotationAxis(M* o, const V3* axis, float angle) { return ZOLK_MATH_BOUND(MatrixRotationAxis)(o, axis, angle); }
+M* ZolkMatrixRotationAxis(M* o, const V3* axis, float angle)
+{
+    return ZOLK_MATH_BOUND(MatrixRotationAxis)(o, axis, angle);
+}
 Q* ZolkQuaternionSquad(Q* o, const Q* q1, const Q* a, const Q* b, const Q* c, float t)
 {
     return ZOLK_MATH_BOUND(QuaternionSquad)(o, q1, a, b, c, t);

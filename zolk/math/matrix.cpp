@@ -100,14 +100,16 @@ ZolkMatrix* ZolkMatrixPerspectiveFovRH(ZolkMatrix* pOut, float fovy, float aspec
 
 ZolkMatrix* ZolkMatrixPerspectiveOffCenterLH(ZolkMatrix* pOut, float l, float r, float b, float t, float zn, float zf)
 {
-    return Store(pOut, Perspective(2.0f * zn / (r - l), 2.0f * zn / (t - b), -(l + r) / (r - l), -(t + b) / (t - b),
-                                   zn, zf, false));
+    return Store(
+        pOut,
+        Perspective(2.0f * zn / (r - l), 2.0f * zn / (t - b), -(l + r) / (r - l), -(t + b) / (t - b), zn, zf, false));
 }
 
 ZolkMatrix* ZolkMatrixPerspectiveOffCenterRH(ZolkMatrix* pOut, float l, float r, float b, float t, float zn, float zf)
 {
-    return Store(pOut, Perspective(2.0f * zn / (r - l), 2.0f * zn / (t - b), (l + r) / (r - l), (t + b) / (t - b), zn,
-                                   zf, true));
+    return Store(
+        pOut,
+        Perspective(2.0f * zn / (r - l), 2.0f * zn / (t - b), (l + r) / (r - l), (t + b) / (t - b), zn, zf, true));
 }
 
 ZolkMatrix* ZolkMatrixOrthoLH(ZolkMatrix* pOut, float w, float h, float zn, float zf)

@@ -36,7 +36,7 @@ extern const OnceRoundedSinLanes kOnceRoundedSinLanes;
 
 inline constexpr int kSlerpAngleFirstExponent = 111;  // biased exponent of 2^-16
 inline constexpr int kSlerpAngleRows = (127 - kSlerpAngleFirstExponent) << 4;
-extern const double kSlerpAnglePoints[kSlerpAngleRows];        // p, multiples of 1/256
+extern const double kSlerpAnglePoints[kSlerpAngleRows];  // p, multiples of 1/256
 extern const double kSlerpAngleAtanOfPoints[kSlerpAngleRows];  // atan(p), nearest doubles
 inline constexpr double kSlerpAngleSlack = 0x1p-44;
 
@@ -77,14 +77,16 @@ inline float LibraryAtan2(float y, float x)
 inline __m128 SinRoundedOnce(__m128 angles)
 {
     const OnceRoundedSinLanes& k = kOnceRoundedSinLanes;
-    const auto lanes = [](const double (&v)[2]) { return _mm_load_pd(v); };
+    const auto lanes = [](const double(&v)[2]) { return _mm_load_pd(v); };
     const __m128d sign = lanes(k.signBit);
     const __m128d signed_ = _mm_cvtps_pd(angles);
     // The polynomial runs on |a| and the sign is put back at the end, so that sin(-0) is -0.
     const __m128d a = _mm_andnot_pd(sign, signed_);
     const __m128d z = _mm_mul_pd(a, a), z2 = _mm_mul_pd(z, z);
     const __m128d a3 = _mm_mul_pd(a, z), a7 = _mm_mul_pd(a3, z2), a11 = _mm_mul_pd(a7, z2);
-    const auto pair = [&](int i) { return _mm_add_pd(lanes(k.coefficients[i]), _mm_mul_pd(z, lanes(k.coefficients[i + 1]))); };
+    const auto pair = [&](int i) {
+        return _mm_add_pd(lanes(k.coefficients[i]), _mm_mul_pd(z, lanes(k.coefficients[i + 1])));
+    };
     const __m128d magnitude = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(a3, pair(0))),
                                          _mm_add_pd(_mm_mul_pd(a7, pair(2)), _mm_mul_pd(a11, pair(4))));
     const __m128d y = _mm_xor_pd(magnitude, _mm_and_pd(signed_, sign));

@@ -129,20 +129,34 @@ ZolkMatrix* MatrixRotationAxis(ZolkMatrix* out, const ZolkVector3* axis, float a
     const auto [s, c] = SinCos(angle);
     const float t = 1.0f - c;
     const float x = n.x, y = n.y, z = n.z;
+    // clang-format off
     *out = {t * x * x + c,     t * x * y + z * s, t * x * z - y * s, 0,
             t * x * y - z * s, t * y * y + c,     t * y * z + x * s, 0,
             t * x * z + y * s, t * y * z - x * s, t * z * z + c,     0,
             0,                 0,                 0,                 1};
+    // clang-format on
     return out;
 }
 
 ZolkMatrix* MatrixRotationQuaternion(ZolkMatrix* out, const ZolkQuaternion* q)
 {
     const float x = q->x, y = q->y, z = q->z, w = q->w;
-    *out = {1.0f - 2.0f * y * y - 2.0f * z * z, 2.0f * x * y + 2.0f * z * w, 2.0f * x * z - 2.0f * y * w, 0,
-            2.0f * x * y - 2.0f * z * w, 1.0f - 2.0f * x * x - 2.0f * z * z, 2.0f * y * z + 2.0f * x * w, 0,
-            2.0f * x * z + 2.0f * y * w, 2.0f * y * z - 2.0f * x * w, 1.0f - 2.0f * x * x - 2.0f * y * y, 0,
-            0, 0, 0, 1};
+    *out = {1.0f - 2.0f * y * y - 2.0f * z * z,
+            2.0f * x * y + 2.0f * z * w,
+            2.0f * x * z - 2.0f * y * w,
+            0,
+            2.0f * x * y - 2.0f * z * w,
+            1.0f - 2.0f * x * x - 2.0f * z * z,
+            2.0f * y * z + 2.0f * x * w,
+            0,
+            2.0f * x * z + 2.0f * y * w,
+            2.0f * y * z - 2.0f * x * w,
+            1.0f - 2.0f * x * x - 2.0f * y * y,
+            0,
+            0,
+            0,
+            0,
+            1};
     return out;
 }
 

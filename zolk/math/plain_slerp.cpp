@@ -20,9 +20,9 @@ ZolkQuaternion* QuaternionSlerp(ZolkQuaternion* out, const ZolkQuaternion* q1, c
     const __m128 a = simd::Load4(&q1->x), b = simd::Load4(&q2->x);
     const __m128 products = _mm_mul_ps(a, b);
     // ((x + y) + z) + w, in the plain order.
-    const __m128 d = _mm_add_ss(_mm_add_ss(_mm_add_ss(products, Sse2Ops::Splat<1>(products)),
-                                           _mm_movehl_ps(products, products)),
-                                Sse2Ops::Splat<3>(products));
+    const __m128 d =
+        _mm_add_ss(_mm_add_ss(_mm_add_ss(products, Sse2Ops::Splat<1>(products)), _mm_movehl_ps(products, products)),
+                   Sse2Ops::Splat<3>(products));
     // sign = -1 when the quaternions point apart (a NaN counts as +1): interpolating towards -q2 then takes
     // the shorter arc. Kept as a sign bit, made from a mask: a branch on it would be a coin toss. c = sign d
     // is |d| (for d = -0 too, where either zero gives the same angle).

@@ -19,8 +19,8 @@ ZOLK_API ZolkQuaternion* ZolkQuaternionRotationMatrix(ZolkQuaternion* pOut, cons
 ZOLK_API ZolkQuaternion* ZolkQuaternionRotationYawPitchRoll(ZolkQuaternion* pOut, float yaw, float pitch, float roll);
 // Both outputs are optional.
 ZOLK_API void ZolkQuaternionToAxisAngle(const ZolkQuaternion* pQ, ZolkVector3* pAxis, float* pAngle);
-ZOLK_API ZolkQuaternion* ZolkQuaternionSlerp(ZolkQuaternion* pOut, const ZolkQuaternion* pQ1,
-                                             const ZolkQuaternion* pQ2, float t);
+ZOLK_API ZolkQuaternion* ZolkQuaternionSlerp(ZolkQuaternion* pOut, const ZolkQuaternion* pQ1, const ZolkQuaternion* pQ2,
+                                             float t);
 ZOLK_API ZolkQuaternion* ZolkQuaternionSquad(ZolkQuaternion* pOut, const ZolkQuaternion* pQ1, const ZolkQuaternion* pA,
                                              const ZolkQuaternion* pB, const ZolkQuaternion* pC, float t);
 ZOLK_API void ZolkQuaternionSquadSetup(ZolkQuaternion* pAOut, ZolkQuaternion* pBOut, ZolkQuaternion* pCOut,

@@ -9,7 +9,7 @@
 
 namespace zolk::math {
 
-inline constexpr float kEpsilon = 1.1920929e-7f;         // 2^-23
+inline constexpr float kEpsilon = 1.1920929e-7f;  // 2^-23
 inline constexpr float kSmallestNormal = 1.1754944e-38f;  // FLT_MIN
 
 static_assert(kEpsilon == 0x1p-23f);
@@ -20,7 +20,10 @@ inline bool NearlyEqual(float u, float v) { return std::fabs(u - v) <= kEpsilon;
 inline float Sin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 inline float Cos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
 inline float Acos(float a) { return static_cast<float>(std::acos(static_cast<double>(a))); }
-inline float Atan2(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
+inline float Atan2(float y, float x)
+{
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
 
 struct SinCosPair {
     float s, c;

@@ -33,8 +33,9 @@ inline __m128 Lanes(const float (&value)[4]) { return _mm_load_ps(value); }
 inline __m128 ReduceToQuadrant(__m128 angle, __m128 quadrant)
 {
     const __m128 r = _mm_sub_ps(angle, _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2High)));
-    return _mm_sub_ps(r, _mm_add_ps(_mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Middle)),
-                                    _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Low))));
+    return _mm_sub_ps(r,
+                      _mm_add_ps(_mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Middle)),
+                                 _mm_mul_ps(quadrant, Lanes(kSinCosLanes.piOver2Low))));
 }
 
 // sin r = r + r^3 ((s1 + r^2 s2) + r^4 s3); cos r = (1 - r^2/2) + r^4 ((c1 + r^2 c2) + r^4 c3). Grouped by
@@ -88,7 +89,8 @@ inline SinCos4 SinCosPsSseOnly(__m128 angle, __m128 scaled)
     const __m128 quadrant = RoundToInteger(scaled);
     // q mod 4 = q - 4 floor(q / 4); q / 4 has the fraction 0, 1/4, 1/2 or 3/4, so taking 3/8 off before
     // rounding gives the floor without ever meeting a tie.
-    const __m128 fours = RoundToInteger(_mm_sub_ps(_mm_mul_ps(quadrant, Lanes(kSinCosLanes.quarter)), Lanes(kSinCosLanes.threeEighths)));
+    const __m128 fours =
+        RoundToInteger(_mm_sub_ps(_mm_mul_ps(quadrant, Lanes(kSinCosLanes.quarter)), Lanes(kSinCosLanes.threeEighths)));
     const __m128 k = _mm_sub_ps(quadrant, _mm_mul_ps(fours, Lanes(kSinCosLanes.four)));
     const __m128 negative = Lanes(kSinCosLanes.negativeZero);
     const __m128 one = Lanes(kSinCosLanes.one), two = Lanes(kSinCosLanes.two), three = Lanes(kSinCosLanes.three);

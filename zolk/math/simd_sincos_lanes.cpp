@@ -3,7 +3,10 @@
 
 namespace zolk::math {
 
-#define ZOLK_LANES(c) {c, c, c, c}
+#define ZOLK_LANES(c)                                                                                                  \
+    {                                                                                                                  \
+        c, c, c, c                                                                                                     \
+    }
 constinit const SinCosLanes kSinCosLanes = {
     .twoOverPi = ZOLK_LANES(0.63661977236f),
     .piOver2High = ZOLK_LANES(1.5703125f),

@@ -1,7 +1,7 @@
 // The SSE2 set: the SSE routines where SSE2 adds nothing, SSE2 moves and shuffles elsewhere, and
 // rotations about X and Y with the polynomial sine and cosine.
-#include "zolk/math/dispatch.h"
 #include "zolk/math/sse2_set.h"
+#include "zolk/math/dispatch.h"
 #include "zolk/math/sse_kernels.h"
 #include "zolk/math/sse_set.h"
 

@@ -241,7 +241,8 @@ __m128 Homogenise(__m128 r)
 {
     const __m128 w = Ops::template Splat<3>(r);
     const __m128 one = _mm_set_ss(1.0f);
-    const __m128 nearOne = _mm_cmple_ss(_mm_andnot_ps(_mm_set_ss(-0.0f), _mm_sub_ss(w, one)), _mm_set_ss(math::kEpsilon));
+    const __m128 nearOne =
+        _mm_cmple_ss(_mm_andnot_ps(_mm_set_ss(-0.0f), _mm_sub_ss(w, one)), _mm_set_ss(math::kEpsilon));
     const __m128 factor = _mm_or_ps(_mm_and_ps(nearOne, one), _mm_andnot_ps(nearOne, _mm_div_ss(one, w)));
     return _mm_mul_ps(r, Ops::template Splat<0>(factor));
 }
@@ -334,8 +335,9 @@ inline MinorTriple Minors(__m128 p, __m128 q)
 
 inline __m128 CofactorRow(__m128 v, const MinorTriple& m, __m128 sign)
 {
-    const __m128 t = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(Swizzle<1, 0, 0, 0>(v), m.a1), _mm_mul_ps(Swizzle<2, 2, 1, 1>(v), m.a2)),
-                                _mm_mul_ps(Swizzle<3, 3, 3, 2>(v), m.a3));
+    const __m128 t =
+        _mm_add_ps(_mm_sub_ps(_mm_mul_ps(Swizzle<1, 0, 0, 0>(v), m.a1), _mm_mul_ps(Swizzle<2, 2, 1, 1>(v), m.a2)),
+                   _mm_mul_ps(Swizzle<3, 3, 3, 2>(v), m.a3));
     return _mm_xor_ps(t, sign);
 }
 
@@ -494,9 +496,10 @@ template <class Ops, class Record>
 Record* Hermite(Record* out, const Record* v1, const Record* t1, const Record* v2, const Record* t2, float s)
 {
     const float s2 = s * s, s3 = s2 * s;
-    StoreRecord<Ops>(out, Weighted(2.0f * s3 - 3.0f * s2 + 1.0f, LoadRecord<Ops>(v1), s3 - 2.0f * s2 + s,
-                                   LoadRecord<Ops>(t1), -2.0f * s3 + 3.0f * s2, LoadRecord<Ops>(v2), s3 - s2,
-                                   LoadRecord<Ops>(t2)));
+    StoreRecord<Ops>(out,
+                     Weighted(2.0f * s3 - 3.0f * s2 + 1.0f, LoadRecord<Ops>(v1), s3 - 2.0f * s2 + s,
+                              LoadRecord<Ops>(t1), -2.0f * s3 + 3.0f * s2, LoadRecord<Ops>(v2), s3 - s2,
+                              LoadRecord<Ops>(t2)));
     return out;
 }
 
@@ -504,9 +507,9 @@ template <class Ops, class Record>
 Record* CatmullRom(Record* out, const Record* v0, const Record* v1, const Record* v2, const Record* v3, float s)
 {
     const float s2 = s * s, s3 = s2 * s;
-    const __m128 sum = Weighted(-s3 + 2.0f * s2 - s, LoadRecord<Ops>(v0), 3.0f * s3 - 5.0f * s2 + 2.0f,
-                                LoadRecord<Ops>(v1), -3.0f * s3 + 4.0f * s2 + s, LoadRecord<Ops>(v2), s3 - s2,
-                                LoadRecord<Ops>(v3));
+    const __m128 sum =
+        Weighted(-s3 + 2.0f * s2 - s, LoadRecord<Ops>(v0), 3.0f * s3 - 5.0f * s2 + 2.0f, LoadRecord<Ops>(v1),
+                 -3.0f * s3 + 4.0f * s2 + s, LoadRecord<Ops>(v2), s3 - s2, LoadRecord<Ops>(v3));
     StoreRecord<Ops>(out, _mm_mul_ps(_mm_set1_ps(0.5f), sum));
     return out;
 }
@@ -596,7 +599,7 @@ ZolkQuaternion* QuaternionRotationYawPitchRoll(ZolkQuaternion* out, float yaw, f
     const math::SinCos4 h = Ops::SinCos(_mm_mul_ps(angles, math::Lanes(math::kSinCosLanes.half)),
                                         _mm_mul_ps(angles, math::Lanes(math::kSinCosLanes.oneOverPi)));
     const __m128 yawPitch = _mm_unpacklo_ps(h.cos, h.sin);  // (cy, sy, cp, sp)
-    const __m128 roll2 = _mm_unpackhi_ps(h.cos, h.sin);     // (cr, sr, ., .)
+    const __m128 roll2 = _mm_unpackhi_ps(h.cos, h.sin);  // (cr, sr, ., .)
     // x = cy sp cr + sy cp sr; y = sy cp cr - cy sp sr; z = cy cp sr - sy sp cr; w = cy cp cr + sy sp sr
     const __m128 a = _mm_mul_ps(_mm_mul_ps(Swizzle<0, 1, 0, 0>(yawPitch), Swizzle<3, 2, 2, 2>(yawPitch)),
                                 Swizzle<0, 0, 1, 0>(roll2));

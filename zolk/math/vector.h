@@ -34,8 +34,7 @@ ZOLK_API ZolkVector3* ZolkVec3BaryCentric(ZolkVector3* pOut, const ZolkVector3* 
                                           const ZolkVector3* pV3, float f, float g);
 // The viewport and the three matrices are optional.
 ZOLK_API ZolkVector3* ZolkVec3Project(ZolkVector3* pOut, const ZolkVector3* pV, const D3DVIEWPORT8* pViewport,
-                                      const ZolkMatrix* pProjection, const ZolkMatrix* pView,
-                                      const ZolkMatrix* pWorld);
+                                      const ZolkMatrix* pProjection, const ZolkMatrix* pView, const ZolkMatrix* pWorld);
 ZOLK_API ZolkVector3* ZolkVec3Unproject(ZolkVector3* pOut, const ZolkVector3* pV, const D3DVIEWPORT8* pViewport,
                                         const ZolkMatrix* pProjection, const ZolkMatrix* pView,
                                         const ZolkMatrix* pWorld);

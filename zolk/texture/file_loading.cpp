@@ -12,16 +12,16 @@ namespace {
 
 HRESULT CheckSourceRect(const RECT& r, const ImageBuffer& image)
 {
-    if (r.left < 0 || r.right > LONG(image.width) || r.left > r.right || r.top < 0 || r.bottom > LONG(image.height)
-        || r.top > r.bottom)
+    if (r.left < 0 || r.right > LONG(image.width) || r.left > r.right || r.top < 0 || r.bottom > LONG(image.height) ||
+        r.top > r.bottom)
         return D3DERR_INVALIDCALL;
     return S_OK;
 }
 
 HRESULT CheckSourceBox(const D3DBOX& b, const ImageBuffer& image)
 {
-    if (b.Right > image.width || b.Left > b.Right || b.Bottom > image.height || b.Top > b.Bottom
-        || b.Back > image.depth || b.Front > b.Back)
+    if (b.Right > image.width || b.Left > b.Right || b.Bottom > image.height || b.Top > b.Bottom ||
+        b.Back > image.depth || b.Front > b.Back)
         return D3DERR_INVALIDCALL;
     return S_OK;
 }
@@ -54,19 +54,19 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromFileInMemory(IDirect3DSurface8* pDest
         return D3DERR_INVALIDCALL;
     ImageBuffer image;
     ZOLK_TRY(image.Decode(pSrcData, SrcDataSize, pSrcInfo, TRUE));
-    RECT source{ LONG(image.box.Left), LONG(image.box.Top), LONG(image.box.Right), LONG(image.box.Bottom) };
+    RECT source{LONG(image.box.Left), LONG(image.box.Top), LONG(image.box.Right), LONG(image.box.Bottom)};
     if (pSrcRect) {
         ZOLK_TRY(CheckSourceRect(*pSrcRect, image));
         source = *pSrcRect;
     }
-    return ZolkLoadSurfaceFromMemory(pDestSurface, pDestPalette, pDestRect, image.pixels, image.format,
-                                     image.rowPitch, image.palette, &source, Filter, ColorKey);
+    return ZolkLoadSurfaceFromMemory(pDestSurface, pDestPalette, pDestRect, image.pixels, image.format, image.rowPitch,
+                                     image.palette, &source, Filter, ColorKey);
 }
 
-ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromFileInMemory(IDirect3DVolume8* pDestVolume,
-                                                       const PALETTEENTRY* pDestPalette, const D3DBOX* pDestBox,
-                                                       LPCVOID pSrcData, UINT SrcDataSize, const D3DBOX* pSrcBox,
-                                                       DWORD Filter, D3DCOLOR ColorKey, ZolkImageInfo* pSrcInfo)
+ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromFileInMemory(IDirect3DVolume8* pDestVolume, const PALETTEENTRY* pDestPalette,
+                                                       const D3DBOX* pDestBox, LPCVOID pSrcData, UINT SrcDataSize,
+                                                       const D3DBOX* pSrcBox, DWORD Filter, D3DCOLOR ColorKey,
+                                                       ZolkImageInfo* pSrcInfo)
 {
     if (!pDestVolume || !pSrcData || SrcDataSize == 0)
         return D3DERR_INVALIDCALL;
@@ -81,15 +81,15 @@ ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromFileInMemory(IDirect3DVolume8* pDestVo
                                     image.slicePitch, image.palette, &source, Filter, ColorKey);
 }
 
-#define ZOLK_SURFACE_FROM(Mapper, ...)                                                                          \
-    Mapper(__VA_ARGS__, [&](const BYTE* data, UINT size) {                                                    \
-        return ZolkLoadSurfaceFromFileInMemory(pDestSurface, pDestPalette, pDestRect, data, size, pSrcRect,     \
-                                               Filter, ColorKey, pSrcInfo);                                     \
+#define ZOLK_SURFACE_FROM(Mapper, ...)                                                                                 \
+    Mapper(__VA_ARGS__, [&](const BYTE* data, UINT size) {                                                             \
+        return ZolkLoadSurfaceFromFileInMemory(pDestSurface, pDestPalette, pDestRect, data, size, pSrcRect, Filter,    \
+                                               ColorKey, pSrcInfo);                                                    \
     })
-#define ZOLK_VOLUME_FROM(Mapper, ...)                                                                           \
-    Mapper(__VA_ARGS__, [&](const BYTE* data, UINT size) {                                                    \
-        return ZolkLoadVolumeFromFileInMemory(pDestVolume, pDestPalette, pDestBox, data, size, pSrcBox, Filter, \
-                                              ColorKey, pSrcInfo);                                              \
+#define ZOLK_VOLUME_FROM(Mapper, ...)                                                                                  \
+    Mapper(__VA_ARGS__, [&](const BYTE* data, UINT size) {                                                             \
+        return ZolkLoadVolumeFromFileInMemory(pDestVolume, pDestPalette, pDestBox, data, size, pSrcBox, Filter,        \
+                                              ColorKey, pSrcInfo);                                                     \
     })
 
 ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromFileA(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
@@ -106,18 +106,18 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromFileW(IDirect3DSurface8* pDestSurface
     return ZOLK_SURFACE_FROM(WithFile, pSrcFile);
 }
 
-ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceA(IDirect3DSurface8* pDestSurface,
-                                                     const PALETTEENTRY* pDestPalette, const RECT* pDestRect,
-                                                     HMODULE hSrcModule, LPCSTR pSrcResource, const RECT* pSrcRect,
-                                                     DWORD Filter, D3DCOLOR ColorKey, ZolkImageInfo* pSrcInfo)
+ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceA(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
+                                                     const RECT* pDestRect, HMODULE hSrcModule, LPCSTR pSrcResource,
+                                                     const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
+                                                     ZolkImageInfo* pSrcInfo)
 {
     return ZOLK_SURFACE_FROM(WithResource, hSrcModule, pSrcResource);
 }
 
-ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceW(IDirect3DSurface8* pDestSurface,
-                                                     const PALETTEENTRY* pDestPalette, const RECT* pDestRect,
-                                                     HMODULE hSrcModule, LPCWSTR pSrcResource, const RECT* pSrcRect,
-                                                     DWORD Filter, D3DCOLOR ColorKey, ZolkImageInfo* pSrcInfo)
+ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceW(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
+                                                     const RECT* pDestRect, HMODULE hSrcModule, LPCWSTR pSrcResource,
+                                                     const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
+                                                     ZolkImageInfo* pSrcInfo)
 {
     return ZOLK_SURFACE_FROM(WithResource, hSrcModule, pSrcResource);
 }

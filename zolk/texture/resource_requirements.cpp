@@ -21,9 +21,9 @@ struct TextureKindCaps {
 };
 
 constexpr TextureKindCaps kKindCaps[] = {
-    { D3DRTYPE_TEXTURE, D3DPTEXTURECAPS_POW2, D3DPTEXTURECAPS_MIPMAP },
-    { D3DRTYPE_VOLUMETEXTURE, D3DPTEXTURECAPS_VOLUMEMAP_POW2, D3DPTEXTURECAPS_MIPVOLUMEMAP },
-    { D3DRTYPE_CUBETEXTURE, D3DPTEXTURECAPS_CUBEMAP_POW2, D3DPTEXTURECAPS_MIPCUBEMAP },
+    {D3DRTYPE_TEXTURE, D3DPTEXTURECAPS_POW2, D3DPTEXTURECAPS_MIPMAP},
+    {D3DRTYPE_VOLUMETEXTURE, D3DPTEXTURECAPS_VOLUMEMAP_POW2, D3DPTEXTURECAPS_MIPVOLUMEMAP},
+    {D3DRTYPE_CUBETEXTURE, D3DPTEXTURECAPS_CUBEMAP_POW2, D3DPTEXTURECAPS_MIPCUBEMAP},
 };
 
 const TextureKindCaps* KindCapsOf(D3DRESOURCETYPE type)
@@ -121,11 +121,11 @@ HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* w
     const bool volume = resourceType == D3DRTYPE_VOLUMETEXTURE;
     if (!scratch && !(caps.TextureCaps & kind->mipmaps)) {
         l = 1;
-    } else if (!scratch && (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL)
-               && !(IsPowerOfTwo(w) && IsPowerOfTwo(h) && IsPowerOfTwo(d))) {
+    } else if (!scratch && (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) &&
+               !(IsPowerOfTwo(w) && IsPowerOfTwo(h) && IsPowerOfTwo(d))) {
         l = 1;
     } else {
-        const UINT largest = std::max({ w, h, volume ? d : 1u });
+        const UINT largest = std::max({w, h, volume ? d : 1u});
         const UINT full = UINT(std::bit_width(largest));
         if (l == 0 || l > full)
             l = full;

@@ -18,7 +18,7 @@ RECT WholeRect(IDirect3DSurface8* surface)
 {
     D3DSURFACE_DESC desc{};
     surface->GetDesc(&desc);
-    return RECT{ 0, 0, LONG(desc.Width), LONG(desc.Height) };
+    return RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
 }
 
 bool SamePalettes(const PALETTEENTRY* a, const PALETTEENTRY* b)
@@ -42,7 +42,7 @@ bool TryDirectCopy(IDirect3DSurface8* destination, const PALETTEENTRY* destinati
     if (FAILED(source->GetDevice(device.ReleaseAndGetAddressOf())))
         return false;
     ScopedDebugMute mute;
-    const POINT at{ d.left, d.top };
+    const POINT at{d.left, d.top};
     return SUCCEEDED(device->CopyRects(source, &s, 1, destination, &at));
 }
 
@@ -50,8 +50,8 @@ bool TryDirectCopy(IDirect3DSurface8* destination, const PALETTEENTRY* destinati
 
 ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromMemory(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
                                                   const RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
-                                                  UINT SrcPitch, const PALETTEENTRY* pSrcPalette,
-                                                  const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey)
+                                                  UINT SrcPitch, const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect,
+                                                  DWORD Filter, D3DCOLOR ColorKey)
 {
     if (!pDestSurface || !pSrcMemory || !pSrcRect)
         return D3DERR_INVALIDCALL;
@@ -71,7 +71,7 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromMemory(IDirect3DSurface8* pDestSurfac
     source.format = SrcFormat;
     source.rowPitch = INT(SrcPitch);
     source.slicePitch = 0;
-    source.extent = TexelBox{ UINT(s.left), UINT(s.top), UINT(s.right), UINT(s.bottom), 0, 1 };
+    source.extent = TexelBox{UINT(s.left), UINT(s.top), UINT(s.right), UINT(s.bottom), 0, 1};
     source.region = source.extent;
     source.colorKey = ColorKey;
     source.palette = pSrcPalette;
@@ -81,21 +81,21 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromMemory(IDirect3DSurface8* pDestSurfac
 
 ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromSurface(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
                                                    const RECT* pDestRect, IDirect3DSurface8* pSrcSurface,
-                                                   const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect,
-                                                   DWORD Filter, D3DCOLOR ColorKey)
+                                                   const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect, DWORD Filter,
+                                                   D3DCOLOR ColorKey)
 {
     if (!pDestSurface || !pSrcSurface)
         return D3DERR_INVALIDCALL;
-    if (pDestSurface != pSrcSurface
-        && TryDirectCopy(pDestSurface, pDestPalette, pDestRect, pSrcSurface, pSrcPalette, pSrcRect, Filter, ColorKey))
+    if (pDestSurface != pSrcSurface &&
+        TryDirectCopy(pDestSurface, pDestPalette, pDestRect, pSrcSurface, pSrcPalette, pSrcRect, Filter, ColorKey))
         return S_OK;
 
     SurfaceLock lock;
     BlitEndpoint source;
     const DWORD flags = pSrcSurface == pDestSurface ? LOCK_READ_ONLY | LOCK_USE_SCRATCH : LOCK_READ_ONLY;
     ZOLK_TRY(lock.Lock(source, pSrcSurface, pSrcPalette, pSrcRect, 0, flags));
-    const RECT region{ LONG(source.region.left), LONG(source.region.top), LONG(source.region.right),
-                       LONG(source.region.bottom) };
+    const RECT region{LONG(source.region.left), LONG(source.region.top), LONG(source.region.right),
+                      LONG(source.region.bottom)};
     return ZolkLoadSurfaceFromMemory(pDestSurface, pDestPalette, pDestRect, source.pixels, source.format,
                                      UINT(source.rowPitch), pSrcPalette, &region, Filter, ColorKey);
 }

@@ -18,8 +18,8 @@ bool SameRect(const RECT& a, LONG left, LONG top, LONG right, LONG bottom)
 HRESULT CheckRect(const RECT& r, UINT width, UINT height)
 {
     // Right and bottom are compared unsigned, so that a negative one fails too.
-    if (r.left < 0 || UINT(r.right) > width || r.left > r.right || r.top < 0 || UINT(r.bottom) > height
-        || r.top > r.bottom)
+    if (r.left < 0 || UINT(r.right) > width || r.left > r.right || r.top < 0 || UINT(r.bottom) > height ||
+        r.top > r.bottom)
         return D3DERR_INVALIDCALL;
     return S_OK;
 }
@@ -45,8 +45,8 @@ bool NeedsScratch(IDirect3DSurface8* surface, const D3DSURFACE_DESC& desc, DWORD
         return false;
     ScopedDebugMute mute;
     ComPtr<IDirect3DBaseTexture8> container;
-    if (SUCCEEDED(surface->GetContainer(IID_IDirect3DBaseTexture8, reinterpret_cast<void**>(
-                                                                        container.ReleaseAndGetAddressOf()))))
+    if (SUCCEEDED(surface->GetContainer(IID_IDirect3DBaseTexture8,
+                                        reinterpret_cast<void**>(container.ReleaseAndGetAddressOf()))))
         return true;
     return !IsLockableStandalone(surface);
 }
@@ -56,8 +56,8 @@ bool IsSingleLevelTexture(IDirect3DSurface8* surface)
 {
     ScopedDebugMute mute;
     ComPtr<IDirect3DTexture8> texture;
-    if (FAILED(surface->GetContainer(IID_IDirect3DTexture8, reinterpret_cast<void**>(
-                                                                 texture.ReleaseAndGetAddressOf()))))
+    if (FAILED(
+            surface->GetContainer(IID_IDirect3DTexture8, reinterpret_cast<void**>(texture.ReleaseAndGetAddressOf()))))
         return false;
     return texture->GetLevelCount() == 1;
 }
@@ -73,7 +73,7 @@ HRESULT SurfaceLock::Lock(BlitEndpoint& endpoint, IDirect3DSurface8* surface, co
     D3DSURFACE_DESC desc{};
     surface->GetDesc(&desc);
 
-    RECT region{ 0, 0, LONG(desc.Width), LONG(desc.Height) };
+    RECT region{0, 0, LONG(desc.Width), LONG(desc.Height)};
     bool partial = false;
     if (rect) {
         ZOLK_TRY(CheckRect(*rect, desc.Width, desc.Height));
@@ -109,8 +109,8 @@ HRESULT SurfaceLock::Lock(BlitEndpoint& endpoint, IDirect3DSurface8* surface, co
     endpoint.format = desc.Format;
     endpoint.rowPitch = m_pitch;
     endpoint.slicePitch = 0;
-    endpoint.extent = TexelBox{ 0, 0, desc.Width, desc.Height, 0, 1 };
-    endpoint.region = TexelBox{ UINT(region.left), UINT(region.top), UINT(region.right), UINT(region.bottom), 0, 1 };
+    endpoint.extent = TexelBox{0, 0, desc.Width, desc.Height, 0, 1};
+    endpoint.region = TexelBox{UINT(region.left), UINT(region.top), UINT(region.right), UINT(region.bottom), 0, 1};
     endpoint.dither = 1;
     endpoint.colorKey = colorKey;
     endpoint.palette = palette;
@@ -141,8 +141,8 @@ HRESULT SurfaceLock::LockTarget(IDirect3DSurface8* target, const D3DSURFACE_DESC
             right = std::min(right, desc.Width);
             bottom = std::min(bottom, desc.Height);
         }
-        const RECT widened{ LONG(RoundDown(UINT(region.left), unit.width)), LONG(RoundDown(UINT(region.top), unit.height)),
-                            LONG(right), LONG(bottom) };
+        const RECT widened{LONG(RoundDown(UINT(region.left), unit.width)),
+                           LONG(RoundDown(UINT(region.top), unit.height)), LONG(right), LONG(bottom)};
         const bool whole = SameRect(widened, 0, 0, LONG(targetWidth), LONG(targetHeight));
         hr = target->LockRect(&locked, whole ? nullptr : &widened, m_platformFlags);
         region.left -= widened.left;

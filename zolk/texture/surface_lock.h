@@ -36,7 +36,7 @@ private:
     DWORD m_flags = 0;
     DWORD m_platformFlags = 0;
     IDirect3DSurface8* m_surface = nullptr;  // not referenced: the caller keeps it alive
-    IDirect3DSurface8* m_locked = nullptr;   // the surface or the scratch, while a platform lock is held
+    IDirect3DSurface8* m_locked = nullptr;  // the surface or the scratch, while a platform lock is held
     void* m_bits = nullptr;
     INT m_pitch = 0;
     ComPtr<IDirect3DSurface8> m_scratch;

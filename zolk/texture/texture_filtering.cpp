@@ -25,8 +25,8 @@ HRESULT DefaultFilter(IDirect3DBaseTexture8* texture, D3DRESOURCETYPE type, DWOR
     if (type == D3DRTYPE_VOLUMETEXTURE) {
         D3DVOLUME_DESC desc{};
         ZOLK_TRY(static_cast<IDirect3DVolumeTexture8*>(texture)->GetLevelDesc(0, &desc));
-        powersOfTwo = std::has_single_bit(desc.Width) && std::has_single_bit(desc.Height)
-            && std::has_single_bit(desc.Depth);
+        powersOfTwo =
+            std::has_single_bit(desc.Width) && std::has_single_bit(desc.Height) && std::has_single_bit(desc.Depth);
     } else {
         D3DSURFACE_DESC desc{};
         const HRESULT hr = type == D3DRTYPE_CUBETEXTURE
@@ -54,8 +54,8 @@ HRESULT FilterSurfaceFace(IDirect3DBaseTexture8* texture, D3DRESOURCETYPE type, 
     for (UINT level = sourceLevel + 1; level < levels; ++level) {
         ComPtr<IDirect3DSurface8> destination;
         ZOLK_TRY(GetLevelSurface(texture, type, face, level, destination));
-        ZOLK_TRY(ZolkLoadSurfaceFromSurface(destination.Get(), palette, nullptr, source.Get(), palette, nullptr,
-                                            filter, 0));
+        ZOLK_TRY(
+            ZolkLoadSurfaceFromSurface(destination.Get(), palette, nullptr, source.Get(), palette, nullptr, filter, 0));
         if (Chains(filter))
             source = std::move(destination);
     }
@@ -70,8 +70,8 @@ HRESULT FilterVolumes(IDirect3DBaseTexture8* texture, const PALETTEENTRY* palett
     for (UINT level = sourceLevel + 1; level < levels; ++level) {
         ComPtr<IDirect3DVolume8> destination;
         ZOLK_TRY(GetLevelVolume(texture, level, destination));
-        ZOLK_TRY(ZolkLoadVolumeFromVolume(destination.Get(), palette, nullptr, source.Get(), palette, nullptr, filter,
-                                          0));
+        ZOLK_TRY(
+            ZolkLoadVolumeFromVolume(destination.Get(), palette, nullptr, source.Get(), palette, nullptr, filter, 0));
         if (Chains(filter))
             source = std::move(destination);
     }

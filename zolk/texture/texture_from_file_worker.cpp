@@ -40,7 +40,10 @@ UINT CountFaces(const ImageBuffer& head)
     return faces;
 }
 
-UINT OrFileSize(UINT requested, UINT fromFile) { return requested == 0 || requested == ZOLK_DEFAULT ? fromFile : requested; }
+UINT OrFileSize(UINT requested, UINT fromFile)
+{
+    return requested == 0 || requested == ZOLK_DEFAULT ? fromFile : requested;
+}
 
 // Missing levels come from mip-chain filtering when the file levels are not resampled at all, or
 // when the mip filter chains 2:1 reductions; otherwise each is resampled from the last file level.
@@ -56,8 +59,8 @@ D3DFORMAT FormatFromFile(const ImageBuffer& head, const TextureRequest& request)
 {
     D3DFORMAT format = head.format;
     const FormatInfo& info = LookupFormatInfo(format);
-    const bool keyable = info.kind == FormatKind::Rgb || info.kind == FormatKind::Palette
-        || info.kind == FormatKind::Luminance;
+    const bool keyable =
+        info.kind == FormatKind::Rgb || info.kind == FormatKind::Palette || info.kind == FormatKind::Luminance;
     if (request.colorKey != 0 && keyable && info.alphaBits() == 0) {
         FormatInfo withAlpha = info;
         withAlpha.format = D3DFMT_UNKNOWN;
@@ -73,8 +76,8 @@ D3DFORMAT FormatFromFile(const ImageBuffer& head, const TextureRequest& request)
 
 bool EntryMatchesKey(const PALETTEENTRY& entry, D3DCOLOR key)
 {
-    return entry.peRed == BYTE(key >> 16) && entry.peGreen == BYTE(key >> 8) && entry.peBlue == BYTE(key)
-        && entry.peFlags == BYTE(key >> 24);
+    return entry.peRed == BYTE(key >> 16) && entry.peGreen == BYTE(key >> 8) && entry.peBlue == BYTE(key) &&
+        entry.peFlags == BYTE(key >> 24);
 }
 
 // The file's palette with keyed entries made transparent black (the key is then spent), or
@@ -88,7 +91,7 @@ void PrepareWorkingPalette(const ImageBuffer& head, D3DCOLOR& colorKey, Palette&
     std::memcpy(palette.entries, head.palette, sizeof palette.entries);
     for (PALETTEENTRY& entry : palette.entries)
         if (EntryMatchesKey(entry, colorKey))
-            entry = PALETTEENTRY{ 0, 0, 0, 0 };
+            entry = PALETTEENTRY{0, 0, 0, 0};
     colorKey = 0;
 }
 
@@ -155,7 +158,7 @@ HRESULT LoadLevel(const Upload& upload, UINT face, UINT level, const ImageBuffer
     }
     ComPtr<IDirect3DSurface8> surface;
     ZOLK_TRY(GetLevelSurface(upload.target, upload.type, face, level, surface));
-    const RECT rect{ LONG(source.box.Left), LONG(source.box.Top), LONG(source.box.Right), LONG(source.box.Bottom) };
+    const RECT rect{LONG(source.box.Left), LONG(source.box.Top), LONG(source.box.Right), LONG(source.box.Bottom)};
     return ZolkLoadSurfaceFromMemory(surface.Get(), upload.destinationPalette, nullptr, source.pixels, source.format,
                                      source.rowPitch, upload.sourcePalette, &rect, upload.filter, upload.colorKey);
 }
@@ -215,9 +218,9 @@ HRESULT TextureFromImage(IDirect3DDevice8* device, const ImageBuffer& image, con
 
     // The processor cannot write default-pool textures: fill a system-memory copy and send it.
     const bool systemCopy = r.pool == D3DPOOL_DEFAULT && !(r.usage & D3DUSAGE_DYNAMIC);
-    ZOLK_TRY(CheckResourceRequirements(device, r.usage, &r.width, &r.height, &r.depth, &r.levels, &r.format, r.pool,
-                                       type));
-    TextureShape shape{ r.width, r.height, r.depth, r.levels, r.usage, r.format, r.pool };
+    ZOLK_TRY(
+        CheckResourceRequirements(device, r.usage, &r.width, &r.height, &r.depth, &r.levels, &r.format, r.pool, type));
+    TextureShape shape{r.width, r.height, r.depth, r.levels, r.usage, r.format, r.pool};
     ComPtr<IDirect3DBaseTexture8> created;
     ZOLK_TRY(CreateTextureOfType(device, type, shape, created));
     ComPtr<IDirect3DBaseTexture8> copy;
@@ -229,9 +232,10 @@ HRESULT TextureFromImage(IDirect3DDevice8* device, const ImageBuffer& image, con
     IDirect3DBaseTexture8* target = systemCopy ? copy.Get() : created.Get();
     const UINT levels = target->GetLevelCount();
 
-    const Upload upload{ target, type, paletteOut, palette.entries, r.filter, r.colorKey };
+    const Upload upload{target, type, paletteOut, palette.entries, r.filter, r.colorKey};
     UINT face = 0;
-    for (const ImageBuffer* faceHead = &image; faceHead && face < FaceCount(type); faceHead = faceHead->nextFace, ++face)
+    for (const ImageBuffer* faceHead = &image; faceHead && face < FaceCount(type);
+         faceHead = faceHead->nextFace, ++face)
         ZOLK_TRY(LoadFace(upload, face, *faceHead, levels, !filterRest));
     if (filterRest && fileLevels < levels)
         ZOLK_TRY(ZolkFilterTexture(target, palette.entries, fileLevels - 1, r.mipFilter));

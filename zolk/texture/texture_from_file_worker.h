@@ -19,7 +19,7 @@ struct TextureRequest {
     DWORD usage;
     D3DFORMAT format;
     D3DPOOL pool;
-    DWORD filter;     // for the levels the file holds
+    DWORD filter;  // for the levels the file holds
     DWORD mipFilter;  // for the levels it does not
     D3DCOLOR colorKey;
     D3DRESOURCETYPE resourceType;  // texture, volume texture or cube texture

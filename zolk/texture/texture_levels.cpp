@@ -7,7 +7,7 @@ HRESULT GetLevelSurface(IDirect3DBaseTexture8* texture, D3DRESOURCETYPE type, UI
 {
     if (type == D3DRTYPE_CUBETEXTURE)
         return static_cast<IDirect3DCubeTexture8*>(texture)->GetCubeMapSurface(D3DCUBEMAP_FACES(face), level,
-                                                                                  surface.ReleaseAndGetAddressOf());
+                                                                               surface.ReleaseAndGetAddressOf());
     return static_cast<IDirect3DTexture8*>(texture)->GetSurfaceLevel(level, surface.ReleaseAndGetAddressOf());
 }
 

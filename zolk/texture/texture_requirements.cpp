@@ -6,16 +6,14 @@
 using namespace zolk;
 
 ZOLK_API HRESULT WINAPI ZolkCheckTextureRequirements(IDirect3DDevice8* pDevice, UINT* pWidth, UINT* pHeight,
-                                                     UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat,
-                                                     D3DPOOL Pool)
+                                                     UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool)
 {
     return CheckResourceRequirements(pDevice, Usage, pWidth, pHeight, nullptr, pNumMipLevels, pFormat, Pool,
                                      D3DRTYPE_TEXTURE);
 }
 
-ZOLK_API HRESULT WINAPI ZolkCheckCubeTextureRequirements(IDirect3DDevice8* pDevice, UINT* pSize,
-                                                         UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat,
-                                                         D3DPOOL Pool)
+ZOLK_API HRESULT WINAPI ZolkCheckCubeTextureRequirements(IDirect3DDevice8* pDevice, UINT* pSize, UINT* pNumMipLevels,
+                                                         DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool)
 {
     // The one size stands for both edges; the edge written back is the corrected height.
     UINT width = pSize ? *pSize : ZOLK_DEFAULT;

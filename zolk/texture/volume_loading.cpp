@@ -8,9 +8,8 @@ using namespace zolk;
 
 ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromMemory(IDirect3DVolume8* pDestVolume, const PALETTEENTRY* pDestPalette,
                                                  const D3DBOX* pDestBox, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
-                                                 UINT SrcRowPitch, UINT SrcSlicePitch,
-                                                 const PALETTEENTRY* pSrcPalette, const D3DBOX* pSrcBox,
-                                                 DWORD Filter, D3DCOLOR ColorKey)
+                                                 UINT SrcRowPitch, UINT SrcSlicePitch, const PALETTEENTRY* pSrcPalette,
+                                                 const D3DBOX* pSrcBox, DWORD Filter, D3DCOLOR ColorKey)
 {
     if (!pDestVolume || !pSrcMemory || !pSrcBox)
         return D3DERR_INVALIDCALL;
@@ -28,7 +27,7 @@ ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromMemory(IDirect3DVolume8* pDestVolume, 
     source.format = SrcFormat;
     source.rowPitch = INT(SrcRowPitch);
     source.slicePitch = INT(SrcSlicePitch);
-    source.extent = TexelBox{ s.Left, s.Top, s.Right, s.Bottom, s.Front, s.Back };
+    source.extent = TexelBox{s.Left, s.Top, s.Right, s.Bottom, s.Front, s.Back};
     source.region = source.extent;
     source.colorKey = ColorKey;
     source.palette = pSrcPalette;
@@ -38,8 +37,8 @@ ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromMemory(IDirect3DVolume8* pDestVolume, 
 
 ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromVolume(IDirect3DVolume8* pDestVolume, const PALETTEENTRY* pDestPalette,
                                                  const D3DBOX* pDestBox, IDirect3DVolume8* pSrcVolume,
-                                                 const PALETTEENTRY* pSrcPalette, const D3DBOX* pSrcBox,
-                                                 DWORD Filter, D3DCOLOR ColorKey)
+                                                 const PALETTEENTRY* pSrcPalette, const D3DBOX* pSrcBox, DWORD Filter,
+                                                 D3DCOLOR ColorKey)
 {
     if (!pDestVolume || !pSrcVolume)
         return D3DERR_INVALIDCALL;
@@ -49,7 +48,7 @@ ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromVolume(IDirect3DVolume8* pDestVolume, 
     const DWORD flags = pSrcVolume == pDestVolume ? LOCK_READ_ONLY | LOCK_USE_SCRATCH : LOCK_READ_ONLY;
     ZOLK_TRY(lock.Lock(source, pSrcVolume, pSrcPalette, pSrcBox, 0, flags));
     const TexelBox& r = source.region;
-    const D3DBOX region{ r.left, r.top, r.right, r.bottom, r.front, r.back };
+    const D3DBOX region{r.left, r.top, r.right, r.bottom, r.front, r.back};
     return ZolkLoadVolumeFromMemory(pDestVolume, pDestPalette, pDestBox, source.pixels, source.format,
                                     UINT(source.rowPitch), UINT(source.slicePitch), pSrcPalette, &region, Filter,
                                     ColorKey);

@@ -15,14 +15,14 @@ namespace {
 
 bool IsWhole(const D3DBOX& b, const D3DVOLUME_DESC& desc)
 {
-    return b.Left == 0 && b.Top == 0 && b.Front == 0 && b.Right == desc.Width && b.Bottom == desc.Height
-        && b.Back == desc.Depth;
+    return b.Left == 0 && b.Top == 0 && b.Front == 0 && b.Right == desc.Width && b.Bottom == desc.Height &&
+        b.Back == desc.Depth;
 }
 
 HRESULT CheckBox(const D3DBOX& b, const D3DVOLUME_DESC& desc)
 {
-    if (b.Right > desc.Width || b.Left > b.Right || b.Bottom > desc.Height || b.Top > b.Bottom
-        || b.Back > desc.Depth || b.Front > b.Back)
+    if (b.Right > desc.Width || b.Left > b.Right || b.Bottom > desc.Height || b.Top > b.Bottom || b.Back > desc.Depth ||
+        b.Front > b.Back)
         return D3DERR_INVALIDCALL;
     return S_OK;
 }
@@ -31,8 +31,8 @@ bool IsSingleLevelVolumeTexture(IDirect3DVolume8* volume)
 {
     ScopedDebugMute mute;
     ComPtr<IDirect3DVolumeTexture8> texture;
-    if (FAILED(volume->GetContainer(IID_IDirect3DVolumeTexture8, reinterpret_cast<void**>(
-                                                                      texture.ReleaseAndGetAddressOf()))))
+    if (FAILED(volume->GetContainer(IID_IDirect3DVolumeTexture8,
+                                    reinterpret_cast<void**>(texture.ReleaseAndGetAddressOf()))))
         return false;
     return texture->GetLevelCount() == 1;
 }
@@ -50,7 +50,7 @@ HRESULT VolumeLock::Lock(BlitEndpoint& endpoint, IDirect3DVolume8* volume, const
     D3DVOLUME_DESC desc{};
     volume->GetDesc(&desc);
 
-    D3DBOX region{ 0, 0, desc.Width, desc.Height, 0, desc.Depth };
+    D3DBOX region{0, 0, desc.Width, desc.Height, 0, desc.Depth};
     bool partial = false;
     if (box) {
         ZOLK_TRY(CheckBox(*box, desc));
@@ -63,8 +63,8 @@ HRESULT VolumeLock::Lock(BlitEndpoint& endpoint, IDirect3DVolume8* volume, const
     const bool wholeWrite = !readOnly && !partial;
 
     m_platformFlags = D3DLOCK_NOSYSLOCK | (readOnly ? D3DLOCK_READONLY : 0);
-    if (wholeWrite && (desc.Usage & D3DUSAGE_DYNAMIC)
-        && ((flags & LOCK_ALLOW_DISCARD) || IsSingleLevelVolumeTexture(volume)))
+    if (wholeWrite && (desc.Usage & D3DUSAGE_DYNAMIC) &&
+        ((flags & LOCK_ALLOW_DISCARD) || IsSingleLevelVolumeTexture(volume)))
         m_platformFlags |= D3DLOCK_DISCARD;
 
     D3DLOCKED_BOX locked{};
@@ -79,12 +79,12 @@ HRESULT VolumeLock::Lock(BlitEndpoint& endpoint, IDirect3DVolume8* volume, const
         m_volume = volume;
     } else {
         const LockUnit unit = LockUnitOf(desc.Format);
-        const D3DBOX widened{ RoundDown(region.Left, unit.width),
-                              RoundDown(region.Top, unit.height),
-                              std::min(RoundUp(region.Right, unit.width), desc.Width),
-                              std::min(RoundUp(region.Bottom, unit.height), desc.Height),
-                              region.Front,
-                              region.Back };
+        const D3DBOX widened{RoundDown(region.Left, unit.width),
+                             RoundDown(region.Top, unit.height),
+                             std::min(RoundUp(region.Right, unit.width), desc.Width),
+                             std::min(RoundUp(region.Bottom, unit.height), desc.Height),
+                             region.Front,
+                             region.Back};
         ZOLK_TRY(volume->LockBox(&locked, IsWhole(widened, desc) ? nullptr : &widened, m_platformFlags));
         m_volume = volume;
         region.Left -= widened.Left;
@@ -99,8 +99,8 @@ HRESULT VolumeLock::Lock(BlitEndpoint& endpoint, IDirect3DVolume8* volume, const
     endpoint.format = desc.Format;
     endpoint.rowPitch = locked.RowPitch;
     endpoint.slicePitch = locked.SlicePitch;
-    endpoint.extent = TexelBox{ 0, 0, desc.Width, desc.Height, 0, desc.Depth };
-    endpoint.region = TexelBox{ region.Left, region.Top, region.Right, region.Bottom, region.Front, region.Back };
+    endpoint.extent = TexelBox{0, 0, desc.Width, desc.Height, 0, desc.Depth};
+    endpoint.region = TexelBox{region.Left, region.Top, region.Right, region.Bottom, region.Front, region.Back};
     endpoint.dither = 1;
     endpoint.colorKey = colorKey;
     endpoint.palette = palette;

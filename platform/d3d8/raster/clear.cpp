@@ -82,7 +82,8 @@ HRESULT Clear(const RenderTargets& targets, const D3DVIEWPORT8& viewport, DWORD 
                     [&](const PixelRect& r) { FillPixels(targets.color, r, colorFormat->bytesPerPixel, value, 0); });
     }
     if (wantsDepth) {
-        const PixelRect depthBounds = Intersect(bounds, PixelRect{0, 0, LONG(targets.depth.width), LONG(targets.depth.height)});
+        const PixelRect depthBounds =
+            Intersect(bounds, PixelRect{0, 0, LONG(targets.depth.width), LONG(targets.depth.height)});
         const DWORD depthBits = depthFormat->depthMax << depthFormat->depthShift;
         DWORD value = 0, written = 0;
         if (flags & D3DCLEAR_ZBUFFER) {

@@ -21,10 +21,13 @@ D3DMATRIX Identity()
 UINT TriangleVertexCount(D3DPRIMITIVETYPE type, UINT primitives)
 {
     switch (type) {
-    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_TRIANGLELIST:
+        return primitives * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return primitives + 2;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN:
+        return primitives + 2;
+    default:
+        return 0;
     }
 }
 

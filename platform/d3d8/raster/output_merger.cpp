@@ -10,14 +10,22 @@ namespace {
 template <DWORD Func>
 constexpr bool Passes(DWORD a, DWORD b)
 {
-    if constexpr (Func == D3DCMP_NEVER) return false;
-    else if constexpr (Func == D3DCMP_LESS) return a < b;
-    else if constexpr (Func == D3DCMP_EQUAL) return a == b;
-    else if constexpr (Func == D3DCMP_LESSEQUAL) return a <= b;
-    else if constexpr (Func == D3DCMP_GREATER) return a > b;
-    else if constexpr (Func == D3DCMP_NOTEQUAL) return a != b;
-    else if constexpr (Func == D3DCMP_GREATEREQUAL) return a >= b;
-    else return true;
+    if constexpr (Func == D3DCMP_NEVER)
+        return false;
+    else if constexpr (Func == D3DCMP_LESS)
+        return a < b;
+    else if constexpr (Func == D3DCMP_EQUAL)
+        return a == b;
+    else if constexpr (Func == D3DCMP_LESSEQUAL)
+        return a <= b;
+    else if constexpr (Func == D3DCMP_GREATER)
+        return a > b;
+    else if constexpr (Func == D3DCMP_NOTEQUAL)
+        return a != b;
+    else if constexpr (Func == D3DCMP_GREATEREQUAL)
+        return a >= b;
+    else
+        return true;
 }
 
 template <DWORD Func>
@@ -70,32 +78,48 @@ DWORD Factor(DWORD blend, DWORD src, DWORD dst)
 {
     const DWORD sa = src >> 24, da = dst >> 24;
     switch (blend) {
-    case D3DBLEND_ZERO: return 0;
-    case D3DBLEND_ONE: return 0xFFFFFFFF;
-    case D3DBLEND_SRCCOLOR: return src;
-    case D3DBLEND_INVSRCCOLOR: return ~src;
-    case D3DBLEND_SRCALPHA: return sa * 0x01010101u;
-    case D3DBLEND_INVSRCALPHA: return (255 - sa) * 0x01010101u;
-    case D3DBLEND_DESTALPHA: return da * 0x01010101u;
-    case D3DBLEND_INVDESTALPHA: return (255 - da) * 0x01010101u;
-    case D3DBLEND_DESTCOLOR: return dst;
-    case D3DBLEND_INVDESTCOLOR: return ~dst;
+    case D3DBLEND_ZERO:
+        return 0;
+    case D3DBLEND_ONE:
+        return 0xFFFFFFFF;
+    case D3DBLEND_SRCCOLOR:
+        return src;
+    case D3DBLEND_INVSRCCOLOR:
+        return ~src;
+    case D3DBLEND_SRCALPHA:
+        return sa * 0x01010101u;
+    case D3DBLEND_INVSRCALPHA:
+        return (255 - sa) * 0x01010101u;
+    case D3DBLEND_DESTALPHA:
+        return da * 0x01010101u;
+    case D3DBLEND_INVDESTALPHA:
+        return (255 - da) * 0x01010101u;
+    case D3DBLEND_DESTCOLOR:
+        return dst;
+    case D3DBLEND_INVDESTCOLOR:
+        return ~dst;
     case D3DBLEND_SRCALPHASAT: {
         const DWORD f = std::min(sa, 255 - da);
         return 0xFF000000u | (f * 0x00010101u);
     }
-    default: return 0xFFFFFFFF;
+    default:
+        return 0xFFFFFFFF;
     }
 }
 
 int ApplyOp(DWORD op, int s, int d)
 {
     switch (op) {
-    case D3DBLENDOP_SUBTRACT: return std::max(0, s - d);
-    case D3DBLENDOP_REVSUBTRACT: return std::max(0, d - s);
-    case D3DBLENDOP_MIN: return std::min(s, d);
-    case D3DBLENDOP_MAX: return std::max(s, d);
-    default: return std::min(255, s + d);
+    case D3DBLENDOP_SUBTRACT:
+        return std::max(0, s - d);
+    case D3DBLENDOP_REVSUBTRACT:
+        return std::max(0, d - s);
+    case D3DBLENDOP_MIN:
+        return std::min(s, d);
+    case D3DBLENDOP_MAX:
+        return std::max(s, d);
+    default:
+        return std::min(255, s + d);
     }
 }
 
@@ -112,9 +136,9 @@ void Replace(const DWORD* source, DWORD* destination, int count) { std::copy_n(s
 DWORD ExpandWriteMask(DWORD enable)
 {
     return ((enable & D3DCOLORWRITEENABLE_RED) ? 0x00FF0000u : 0) |
-           ((enable & D3DCOLORWRITEENABLE_GREEN) ? 0x0000FF00u : 0) |
-           ((enable & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0) |
-           ((enable & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0);
+        ((enable & D3DCOLORWRITEENABLE_GREEN) ? 0x0000FF00u : 0) |
+        ((enable & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0) |
+        ((enable & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace zolk::platform::raster {
 
 // One channel of eight texels in 16-bit lanes, widened to eight bits.
-template <int Shift, int Bits> inline __m128i WidenedChannel(__m128i texels)
+template <int Shift, int Bits>
+inline __m128i WidenedChannel(__m128i texels)
 {
     const __m128i v = _mm_and_si128(_mm_srli_epi16(texels, Shift), _mm_set1_epi16(short((1 << Bits) - 1)));
     if constexpr (Bits == 1)
@@ -30,12 +31,13 @@ template <int Shift, int Bits> inline __m128i WidenedChannel(__m128i texels)
 }
 
 // Decodes `count` texels starting at `texels`.
-template <texel::PackedLayout L> void DecodePackedRun(const BYTE* texels, int count, DWORD* out)
+template <texel::PackedLayout L>
+void DecodePackedRun(const BYTE* texels, int count, DWORD* out)
 {
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 2 * i));
-        __m128i a = _mm_set1_epi16(0xFF); // no alpha bits: opaque
+        __m128i a = _mm_set1_epi16(0xFF);  // no alpha bits: opaque
         if constexpr (L.aBits > 0)
             a = WidenedChannel<L.aShift, L.aBits>(p);
         const __m128i r = WidenedChannel<L.rShift, L.rBits>(p);
@@ -50,4 +52,4 @@ template <texel::PackedLayout L> void DecodePackedRun(const BYTE* texels, int co
         out[i] = texel::FetchPacked<WORD, L>(texels, 0, UINT(i), 0);
 }
 
-} // namespace zolk::platform::raster
+}  // namespace zolk::platform::raster

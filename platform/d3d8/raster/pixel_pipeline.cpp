@@ -56,7 +56,7 @@ int TexelStepOntoPixels(const Gradients& g, UINT stage, const TextureLevelView& 
     const float v = pv.Eval(cx, cy, g.originX, g.originY) * w * height - 0.5f;
     // Across the largest texture the accumulated slope error stays far below the tolerance.
     const bool centred = std::fabs(u - std::round(u)) < kTolerance && std::fabs(v - std::round(v)) < kTolerance &&
-                         width <= 4096 && height <= 4096;
+        width <= 4096 && height <= 4096;
     return centred ? (dudx > 0.0f ? 1 : -1) : 0;
 }
 
@@ -91,8 +91,8 @@ void PixelPipeline::ChooseTexelRows()
         return reinterpret_cast<UINT_PTR>(bits) % alignof(DWORD) == 0 && pitch % INT(sizeof(DWORD)) == 0;
     };
     const TextureView* texture = state_.stages[0].texture;
-    if (!fastPaths_ || stages_.ActiveStages() != 1 || !samples_[0] || !stages_.ModulatesOnlyByDiffuse() ||
-        alphaTest_ || depthTest_ || !is32Bit(texture->format) || !is32Bit(color_.format) ||
+    if (!fastPaths_ || stages_.ActiveStages() != 1 || !samples_[0] || !stages_.ModulatesOnlyByDiffuse() || alphaTest_ ||
+        depthTest_ || !is32Bit(texture->format) || !is32Bit(color_.format) ||
         !aligned(targets_.color.bits, targets_.color.pitch))
         return;
     for (UINT level = 0; level < texture->levelCount && level < kMaxTextureLevels; ++level)
@@ -157,13 +157,12 @@ bool PixelPipeline::BeginTrianglePair(const Gradients& first, const Gradients& s
     BeginTriangle(second);
     const Sampler& other = samplers_[0];
     const bool sameSampler = sampler.level.bits == other.level.bits && sampler.level.pitch == other.level.pitch &&
-                             sampler.width == other.width && sampler.height == other.height &&
-                             sampler.addressU == other.addressU && sampler.addressV == other.addressV &&
-                             sampler.border == other.border && sampler.sample == other.sample &&
-                             sampler.sampleRow == other.sampleRow;
+        sampler.width == other.width && sampler.height == other.height && sampler.addressU == other.addressU &&
+        sampler.addressV == other.addressV && sampler.border == other.border && sampler.sample == other.sample &&
+        sampler.sampleRow == other.sampleRow;
     const TexelGrid& next = texelGrid_;
-    const bool sameGrid = grid.uStep == next.uStep && grid.vStep == next.vStep &&
-                          next.TexelX(grid.column) == grid.x0 && next.TexelY(grid.row) == grid.y0;
+    const bool sameGrid = grid.uStep == next.uStep && grid.vStep == next.vStep && next.TexelX(grid.column) == grid.x0 &&
+        next.TexelY(grid.row) == grid.y0;
     return triangleTexelRows_ && texelStep_[0] == step && sameSampler && sameGrid;
 }
 
@@ -238,8 +237,8 @@ bool PixelPipeline::ShadeTexelRow(int y, int x, int count)
         return false;
     const BYTE* texelRow = sampler.level.bits + std::ptrdiff_t(row) * sampler.level.pitch;
     BYTE* colorRow = targets_.color.bits + std::ptrdiff_t(y) * targets_.color.pitch;
-    texelRow_(reinterpret_cast<const DWORD*>(texelRow) + x0, grid.uStep, reinterpret_cast<DWORD*>(colorRow) + x,
-              count, texelRowTexelAlpha_, texelRowTargetAlpha_);
+    texelRow_(reinterpret_cast<const DWORD*>(texelRow) + x0, grid.uStep, reinterpret_cast<DWORD*>(colorRow) + x, count,
+              texelRowTexelAlpha_, texelRowTargetAlpha_);
     return true;
 }
 

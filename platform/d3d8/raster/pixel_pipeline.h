@@ -29,7 +29,8 @@ private:
     void ChooseTexelRows();
     void ShadeChunk(int y, int x, int count, const Gradients& g);
     bool ShadeTexelRow(int y, int x, int count);
-    void SampleStage(UINT stage, int count, float fx, float fy, const float* w, const Gradients& g, DWORD* texels) const;
+    void SampleStage(UINT stage, int count, float fx, float fy, const float* w, const Gradients& g,
+                     DWORD* texels) const;
     void ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const;
     void WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const;
 

@@ -70,8 +70,10 @@ inline DWORD BilinearSse2(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, 
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi16(128);
     // Words 0-3: the top row's texels, 4-7: the bottom row's; left texels in one register, right in the other.
-    const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t01))), zero);
-    const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t10)), _mm_cvtsi32_si128(int(t11))), zero);
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t01))), zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t10)), _mm_cvtsi32_si128(int(t11))), zero);
     const __m128i wu = _mm_set1_epi16(short(fu)), wu0 = _mm_set1_epi16(short(256 - fu));
     __m128i across = _mm_add_epi16(_mm_mullo_epi16(left, wu0), _mm_mullo_epi16(right, wu));
     across = _mm_srli_epi16(_mm_add_epi16(across, round), 8);
@@ -213,8 +215,7 @@ inline void SpreadWeights(__m128i weights, __m128i& low, __m128i& high)
 // (a * (256 - w) + b * w + 128) >> 8 on words; no sum passes 255 * 256 + 128.
 inline __m128i Lerp256Words(__m128i a, __m128i b, __m128i w)
 {
-    const __m128i sum =
-        _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)), _mm_mullo_epi16(b, w));
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)), _mm_mullo_epi16(b, w));
     return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
 
@@ -226,8 +227,7 @@ inline __m128i Bilinear4(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m
     SpreadWeights(wv, vLow, vHigh);
     const auto lo = [zero](__m128i t) { return _mm_unpacklo_epi8(t, zero); };
     const auto hi = [zero](__m128i t) { return _mm_unpackhi_epi8(t, zero); };
-    const __m128i low =
-        Lerp256Words(Lerp256Words(lo(t00), lo(t10), uLow), Lerp256Words(lo(t01), lo(t11), uLow), vLow);
+    const __m128i low = Lerp256Words(Lerp256Words(lo(t00), lo(t10), uLow), Lerp256Words(lo(t01), lo(t11), uLow), vLow);
     const __m128i high =
         Lerp256Words(Lerp256Words(hi(t00), hi(t10), uHigh), Lerp256Words(hi(t01), hi(t11), uHigh), vHigh);
     return _mm_packus_epi16(low, high);
@@ -275,7 +275,9 @@ void SampleLinear32(const Sampler& s, const float* u, const float* v, int count,
             t[k][2] = texel(bottom, x0);
             t[k][3] = texel(bottom, x1);
         }
-        const auto gather = [&t](int corner) { return _mm_setr_epi32(t[0][corner], t[1][corner], t[2][corner], t[3][corner]); };
+        const auto gather = [&t](int corner) {
+            return _mm_setr_epi32(t[0][corner], t[1][corner], t[2][corner], t[3][corner]);
+        };
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start),
                          Bilinear4(gather(0), gather(1), gather(2), gather(3), wu, wv));
     }
@@ -286,9 +288,9 @@ void SampleLinear32(const Sampler& s, const float* u, const float* v, int count,
         const int x0 = AddressWithoutBorder<ModeU>(iu, s.width), x1 = AddressWithoutBorder<ModeU>(iu + 1, s.width);
         const BYTE* top = bits + pitch * AddressWithoutBorder<ModeV>(iv, s.height);
         const BYTE* bottom = bits + pitch * AddressWithoutBorder<ModeV>(iv + 1, s.height);
-        out[start] = BilinearSse2(DWORD(texel(top, x0)), DWORD(texel(top, x1)), DWORD(texel(bottom, x0)),
-                                  DWORD(texel(bottom, x1)), DWORD((fu - float(iu)) * 256.0f),
-                                  DWORD((fv - float(iv)) * 256.0f));
+        out[start] =
+            BilinearSse2(DWORD(texel(top, x0)), DWORD(texel(top, x1)), DWORD(texel(bottom, x0)),
+                         DWORD(texel(bottom, x1)), DWORD((fu - float(iu)) * 256.0f), DWORD((fv - float(iv)) * 256.0f));
     }
 }
 
@@ -305,10 +307,14 @@ constexpr Linear32Row Linear32()
 
 constexpr DWORD kOpaque = 0xFF000000u;
 constexpr Linear32Row kLinear32[] = {
+    // clang-format off
     Linear32<0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(),      Linear32<0, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(),
     Linear32<0, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(),       Linear32<0, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(),
-    Linear32<kOpaque, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(), Linear32<kOpaque, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(),
-    Linear32<kOpaque, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(),  Linear32<kOpaque, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(),
+    // clang-format on
+    Linear32<kOpaque, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(),
+    Linear32<kOpaque, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(),
+    Linear32<kOpaque, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(),
+    Linear32<kOpaque, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(),
 };
 
 // The shortcut for linear filtering when the texture and its addressing allow one.

@@ -74,8 +74,14 @@ void Write16(BYTE* row, UINT x, UINT count, const DWORD* argb)
     }
 }
 
-void ReadA8R8G8B8(const BYTE* row, UINT x, UINT count, DWORD* argb) { std::memcpy(argb, row + 4 * size_t(x), 4 * count); }
-void WriteA8R8G8B8(BYTE* row, UINT x, UINT count, const DWORD* argb) { std::memcpy(row + 4 * size_t(x), argb, 4 * count); }
+void ReadA8R8G8B8(const BYTE* row, UINT x, UINT count, DWORD* argb)
+{
+    std::memcpy(argb, row + 4 * size_t(x), 4 * count);
+}
+void WriteA8R8G8B8(BYTE* row, UINT x, UINT count, const DWORD* argb)
+{
+    std::memcpy(row + 4 * size_t(x), argb, 4 * count);
+}
 void ReadX8R8G8B8(const BYTE* row, UINT x, UINT count, DWORD* argb)
 {
     std::memcpy(argb, row + 4 * size_t(x), 4 * count);
@@ -103,12 +109,8 @@ constexpr ColorTargetFormat kColorTargets[] = {
 
 constexpr DepthFormat kDepthFormats[] = {
     // format              bytes  depth max    shift  stencil bits
-    {D3DFMT_D16_LOCKABLE, 2, 0xFFFF, 0, 0},
-    {D3DFMT_D16, 2, 0xFFFF, 0, 0},
-    {D3DFMT_D15S1, 2, 0x7FFF, 1, 0x1},
-    {D3DFMT_D24S8, 4, 0xFFFFFF, 8, 0xFF},
-    {D3DFMT_D24X8, 4, 0xFFFFFF, 8, 0},
-    {D3DFMT_D24X4S4, 4, 0xFFFFFF, 8, 0xF},
+    {D3DFMT_D16_LOCKABLE, 2, 0xFFFF, 0, 0}, {D3DFMT_D16, 2, 0xFFFF, 0, 0},     {D3DFMT_D15S1, 2, 0x7FFF, 1, 0x1},
+    {D3DFMT_D24S8, 4, 0xFFFFFF, 8, 0xFF},   {D3DFMT_D24X8, 4, 0xFFFFFF, 8, 0}, {D3DFMT_D24X4S4, 4, 0xFFFFFF, 8, 0xF},
     {D3DFMT_D32, 4, 0xFFFFFFFF, 0, 0},
 };
 

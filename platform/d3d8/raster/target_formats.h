@@ -17,9 +17,9 @@ struct ColorTargetFormat {
 struct DepthFormat {
     D3DFORMAT format;
     UINT bytesPerPixel;
-    DWORD depthMax;    // all depth bits set
-    UINT depthShift;   // where the depth bits sit in the pixel
-    DWORD stencilMask; // the stencil bits in place, 0 when none
+    DWORD depthMax;  // all depth bits set
+    UINT depthShift;  // where the depth bits sit in the pixel
+    DWORD stencilMask;  // the stencil bits in place, 0 when none
 };
 
 const ColorTargetFormat* FindColorTargetFormat(D3DFORMAT format);

@@ -34,19 +34,20 @@ DWORD DecodeColour(const BYTE* block, UINT x, UINT y, bool fourColours)
         return Mix(e0, e1, w0[index], 3 - w0[index], 3);
     }
     switch (index) {
-    case 0: return e0;
-    case 1: return e1;
-    case 2: return Mix(e0, e1, 1, 1, 2);
-    default: return 0;  // transparent black
+    case 0:
+        return e0;
+    case 1:
+        return e1;
+    case 2:
+        return Mix(e0, e1, 1, 1, 2);
+    default:
+        return 0;  // transparent black
     }
 }
 
 }  // namespace
 
-DWORD DecodeDxt1Texel(const BYTE* block, UINT x, UINT y)
-{
-    return DecodeColour(block, x, y, false);
-}
+DWORD DecodeDxt1Texel(const BYTE* block, UINT x, UINT y) { return DecodeColour(block, x, y, false); }
 
 DWORD DecodeDxt3Texel(const BYTE* block, UINT x, UINT y)
 {

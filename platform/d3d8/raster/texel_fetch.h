@@ -25,13 +25,20 @@ constexpr DWORD Widen(DWORD value, int bits)
 {
     // Bit replication: full scale becomes 0xFF, zero stays zero.
     switch (bits) {
-    case 1: return value ? 0xFF : 0;
-    case 2: return value * 0x55;
-    case 3: return (value << 5) | (value << 2) | (value >> 1);
-    case 4: return value * 0x11;
-    case 5: return (value << 3) | (value >> 2);
-    case 6: return (value << 2) | (value >> 4);
-    default: return value;
+    case 1:
+        return value ? 0xFF : 0;
+    case 2:
+        return value * 0x55;
+    case 3:
+        return (value << 5) | (value << 2) | (value >> 1);
+    case 4:
+        return value * 0x11;
+    case 5:
+        return (value << 3) | (value >> 2);
+    case 6:
+        return (value << 2) | (value >> 4);
+    default:
+        return value;
     }
 }
 

@@ -14,13 +14,13 @@ constexpr double kCoordinateRoom = 8388608.0;
 // lands at least `margin` inside its texel.
 struct Axis {
     const Plane& plane;
-    double scale; // w * size
+    double scale;  // w * size
 
     double At(const Gradients& g, double x, double y) const
     {
-        return (double(plane.at) + double(plane.dx) * (x - double(g.originX))
-                   + double(plane.dy) * (y - double(g.originY)))
-            * scale;
+        return (double(plane.at) + double(plane.dx) * (x - double(g.originX)) +
+                double(plane.dy) * (y - double(g.originY))) *
+            scale;
     }
 
     // How far the float evaluation can stray: every rounding of Plane::Eval, of stepping along a
@@ -28,13 +28,13 @@ struct Axis {
     // larger than `reach`; counted sixteen times over for slack.
     double RoundingBound(const Gradients& g) const
     {
-        const double xReach
-            = std::max(std::fabs(g.firstColumn - double(g.originX)), std::fabs(g.lastColumn - double(g.originX)));
-        const double yReach
-            = std::max(std::fabs(g.firstRow - double(g.originY)), std::fabs(g.lastRow - double(g.originY)));
+        const double xReach =
+            std::max(std::fabs(g.firstColumn - double(g.originX)), std::fabs(g.lastColumn - double(g.originX)));
+        const double yReach =
+            std::max(std::fabs(g.firstRow - double(g.originY)), std::fabs(g.lastRow - double(g.originY)));
         const double run = double(g.lastColumn) - g.firstColumn + 1;
-        const double reach = std::fabs(double(plane.at)) + std::fabs(double(plane.dx)) * (xReach + run)
-            + std::fabs(double(plane.dy)) * yReach;
+        const double reach = std::fabs(double(plane.at)) + std::fabs(double(plane.dx)) * (xReach + run) +
+            std::fabs(double(plane.dy)) * yReach;
         return 16.0 * std::ldexp(reach * std::fabs(scale), -24);
     }
 };
@@ -44,8 +44,8 @@ struct Axis {
 double WorstOffset(const Gradients& g, const Axis& axis, int column, int row, double centre, int xStep, int yStep)
 {
     double worst = 0;
-    for (const int x : { g.firstColumn, g.lastColumn })
-        for (const int y : { g.firstRow, g.lastRow }) {
+    for (const int x : {g.firstColumn, g.lastColumn})
+        for (const int y : {g.firstRow, g.lastRow}) {
             const double claimed = centre + xStep * double(x - column) + yStep * double(y - row);
             const double t = axis.At(g, x, y);
             if (!std::isfinite(t) || std::fabs(t) > kCoordinateRoom)
@@ -55,14 +55,14 @@ double WorstOffset(const Gradients& g, const Axis& axis, int column, int row, do
     return worst;
 }
 
-} // namespace
+}  // namespace
 
 bool FindTexelGrid(const Gradients& g, const Plane& u, const Plane& v, float w, int width, int height, TexelGrid& grid)
 {
     if (g.perspective || !(w > 0.0f) || !std::isfinite(w))
         return false;
-    const Axis across{ u, double(w) * width };
-    const Axis down{ v, double(w) * height };
+    const Axis across{u, double(w) * width};
+    const Axis down{v, double(w) * height};
     // Texel steps per pixel: one along the row for u and down the column for v, none crosswise.
     const double uPerX = double(u.dx) * across.scale, vPerY = double(v.dy) * down.scale;
     if (std::fabs(std::fabs(uPerX) - 1.0) > 1e-3 || std::fabs(std::fabs(vPerY) - 1.0) > 1e-3)
@@ -77,11 +77,11 @@ bool FindTexelGrid(const Gradients& g, const Plane& u, const Plane& v, float w, 
     grid.x0 = int(std::floor(u0));
     grid.y0 = int(std::floor(v0));
     // Every pixel must sit within a quarter texel of the centre claimed for it, rounding included.
-    const double uWorst
-        = WorstOffset(g, across, grid.column, grid.row, grid.x0 + 0.5, grid.uStep, 0) + across.RoundingBound(g);
-    const double vWorst
-        = WorstOffset(g, down, grid.column, grid.row, grid.y0 + 0.5, 0, grid.vStep) + down.RoundingBound(g);
-    return uWorst < 0.25 && vWorst < 0.25; // NaN fails
+    const double uWorst =
+        WorstOffset(g, across, grid.column, grid.row, grid.x0 + 0.5, grid.uStep, 0) + across.RoundingBound(g);
+    const double vWorst =
+        WorstOffset(g, down, grid.column, grid.row, grid.y0 + 0.5, 0, grid.vStep) + down.RoundingBound(g);
+    return uWorst < 0.25 && vWorst < 0.25;  // NaN fails
 }
 
-} // namespace zolk::platform::raster
+}  // namespace zolk::platform::raster

@@ -9,9 +9,9 @@
 namespace zolk::platform::raster {
 
 struct TexelGrid {
-    int column, row; // a pixel
-    int x0, y0; // the texel it takes, before addressing
-    int uStep, vStep; // +1 or -1
+    int column, row;  // a pixel
+    int x0, y0;  // the texel it takes, before addressing
+    int uStep, vStep;  // +1 or -1
 
     int TexelX(int x) const { return x0 + uStep * (x - column); }
     int TexelY(int y) const { return y0 + vStep * (y - row); }
@@ -21,4 +21,4 @@ struct TexelGrid {
 // enough to a texel edge that rounding could matter. `w` is 1 / rhw, as the pipeline computes it.
 bool FindTexelGrid(const Gradients& g, const Plane& u, const Plane& v, float w, int width, int height, TexelGrid& grid);
 
-} // namespace zolk::platform::raster
+}  // namespace zolk::platform::raster

@@ -18,7 +18,8 @@ inline DWORD BlendPixel(DWORD s, DWORD d)
     return out;
 }
 
-template <TexelRowOp Op> inline DWORD ShadePixel(DWORD texel, DWORD target, DWORD texelAlpha, DWORD targetAlpha)
+template <TexelRowOp Op>
+inline DWORD ShadePixel(DWORD texel, DWORD target, DWORD texelAlpha, DWORD targetAlpha)
 {
     if constexpr (Op == TexelRowOp::Replace)
         return texel | texelAlpha;
@@ -48,7 +49,7 @@ inline __m128i Blend4(__m128i s, __m128i d)
 {
     const __m128i zero = _mm_setzero_si128();
     return _mm_packus_epi16(BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-        BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+                            BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
 }
 
 // The four texels of pixels i .. i + 3.
@@ -105,7 +106,7 @@ ZOLK_AVX2 inline __m256i Blend8(__m256i s, __m256i d)
 {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_packus_epi16(BlendHalf8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-        BlendHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+                               BlendHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
 }
 
 ZOLK_AVX2 inline __m256i LoadTexels8(const DWORD* texels, int step, int i)
@@ -150,12 +151,12 @@ struct RowFunctions {
 };
 
 constexpr RowFunctions kRowFunctions[] = {
-    { SimdLevel::Plain, RowPlain<TexelRowOp::Replace>, RowPlain<TexelRowOp::BlendSourceAlpha> },
-    { SimdLevel::Sse2, RowSse2<TexelRowOp::Replace>, RowSse2<TexelRowOp::BlendSourceAlpha> },
-    { SimdLevel::Avx2, RowAvx2<TexelRowOp::Replace>, RowAvx2<TexelRowOp::BlendSourceAlpha> },
+    {SimdLevel::Plain, RowPlain<TexelRowOp::Replace>, RowPlain<TexelRowOp::BlendSourceAlpha>},
+    {SimdLevel::Sse2, RowSse2<TexelRowOp::Replace>, RowSse2<TexelRowOp::BlendSourceAlpha>},
+    {SimdLevel::Avx2, RowAvx2<TexelRowOp::Replace>, RowAvx2<TexelRowOp::BlendSourceAlpha>},
 };
 
-} // namespace
+}  // namespace
 
 SimdLevel BestSimdLevel()
 {
@@ -171,4 +172,4 @@ TexelRowFunction FindTexelRowFunction(TexelRowOp op, SimdLevel level)
     return op == TexelRowOp::Replace ? RowPlain<TexelRowOp::Replace> : RowPlain<TexelRowOp::BlendSourceAlpha>;
 }
 
-} // namespace zolk::platform::raster
+}  // namespace zolk::platform::raster

@@ -14,12 +14,12 @@ enum class SimdLevel { Plain, Sse2, Avx2 };
 // `texels` is the texel of the first pixel; pixel i takes texels[i * step] (step +1 or -1) ORed
 // with `texelAlpha` (0xFF000000 for X8R8G8B8 textures, else 0). Blending reads each target pixel
 // ORed with `targetAlpha` (0xFF000000 for X8R8G8B8 targets), as the target's row reader does.
-using TexelRowFunction
-    = void (*)(const DWORD* texels, int step, DWORD* target, int count, DWORD texelAlpha, DWORD targetAlpha);
+using TexelRowFunction = void (*)(const DWORD* texels, int step, DWORD* target, int count, DWORD texelAlpha,
+                                  DWORD targetAlpha);
 
 // The best level this processor runs.
 SimdLevel BestSimdLevel();
 // The routine of `op` written for `level` (which the caller makes sure the processor has).
 TexelRowFunction FindTexelRowFunction(TexelRowOp op, SimdLevel level);
 
-} // namespace zolk::platform::raster
+}  // namespace zolk::platform::raster

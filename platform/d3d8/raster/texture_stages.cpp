@@ -22,7 +22,7 @@ inline DWORD PerChannel(DWORD a, DWORD b, DWORD blend, F f)
     DWORD out = 0;
     for (int shift = 0; shift < 32; shift += 8)
         out |= DWORD(std::clamp<int>(f(int((a >> shift) & 0xFF), int((b >> shift) & 0xFF), int(blend >> 24)), 0, 255))
-               << shift;
+            << shift;
     return out;
 }
 
@@ -36,10 +36,10 @@ void Column(const DWORD* a, const DWORD* b, const DWORD* blend, int count, DWORD
 void SelectArg1(const DWORD* a, const DWORD*, const DWORD*, int count, DWORD* out) { std::copy_n(a, count, out); }
 void SelectArg2(const DWORD*, const DWORD* b, const DWORD*, int count, DWORD* out) { std::copy_n(b, count, out); }
 
-#define ZOLK_COLUMN_OP(name, expression)                                                                   \
-    void name(const DWORD* a, const DWORD* b, const DWORD* blend, int count, DWORD* out)                    \
-    {                                                                                                       \
-        Column(a, b, blend, count, out, [](int x, int y, [[maybe_unused]] int s) { return expression; });  \
+#define ZOLK_COLUMN_OP(name, expression)                                                                               \
+    void name(const DWORD* a, const DWORD* b, const DWORD* blend, int count, DWORD* out)                               \
+    {                                                                                                                  \
+        Column(a, b, blend, count, out, [](int x, int y, [[maybe_unused]] int s) { return expression; });              \
     }
 
 // The sprite's operation, four pixels at a time: x * y / 255 rounded, as MulDiv255.
@@ -171,9 +171,8 @@ TextureStages::TextureStages(const RasterState& state)
         compiled.alphaArgs[1] = stage.alphaArg2;
         compiled.alphaBlendSource = alpha.blendSource;
         compiled.sameForAlpha = compiled.colorOp == compiled.alphaOp &&
-                                compiled.colorArgs[0] == compiled.alphaArgs[0] &&
-                                compiled.colorArgs[1] == compiled.alphaArgs[1] &&
-                                compiled.colorBlendSource == compiled.alphaBlendSource;
+            compiled.colorArgs[0] == compiled.alphaArgs[0] && compiled.colorArgs[1] == compiled.alphaArgs[1] &&
+            compiled.colorBlendSource == compiled.alphaBlendSource;
     }
 }
 
@@ -184,7 +183,7 @@ bool TextureStages::UsesTexture(UINT stage) const
     const CompiledStage& s = stages_[stage];
     const auto uses = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
     return uses(s.colorArgs[0]) || uses(s.colorArgs[1]) || uses(s.alphaArgs[0]) || uses(s.alphaArgs[1]) ||
-           s.colorBlendSource == D3DTA_TEXTURE || s.alphaBlendSource == D3DTA_TEXTURE;
+        s.colorBlendSource == D3DTA_TEXTURE || s.alphaBlendSource == D3DTA_TEXTURE;
 }
 
 bool TextureStages::ModulatesOnlyByDiffuse() const
@@ -193,7 +192,7 @@ bool TextureStages::ModulatesOnlyByDiffuse() const
         return false;
     const CompiledStage& s = stages_[0];
     const bool texDiffuse = (s.colorArgs[0] == D3DTA_TEXTURE && s.colorArgs[1] == D3DTA_DIFFUSE) ||
-                            (s.colorArgs[0] == D3DTA_DIFFUSE && s.colorArgs[1] == D3DTA_TEXTURE);
+        (s.colorArgs[0] == D3DTA_DIFFUSE && s.colorArgs[1] == D3DTA_TEXTURE);
     return s.colorOp == Modulate && s.sameForAlpha && texDiffuse;
 }
 

@@ -22,9 +22,9 @@ struct CompiledStage {
     ColumnOperation alphaOp;
     DWORD colorArgs[2];
     DWORD alphaArgs[2];
-    DWORD colorBlendSource;   // for the BLEND...ALPHA operations: which value's alpha weighs the arguments
+    DWORD colorBlendSource;  // for the BLEND...ALPHA operations: which value's alpha weighs the arguments
     DWORD alphaBlendSource;
-    bool sameForAlpha;        // the alpha half would repeat the colour half exactly
+    bool sameForAlpha;  // the alpha half would repeat the colour half exactly
 };
 
 class TextureStages {

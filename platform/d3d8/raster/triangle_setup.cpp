@@ -72,8 +72,12 @@ public:
     void Limit(LONGLONG& first, LONGLONG& last) const
     {
         switch (kind_) {
-        case kFirst: first = std::max(first, quotient_ + (remainder_ != 0)); break;
-        case kLast: last = std::min(last, quotient_); break;
+        case kFirst:
+            first = std::max(first, quotient_ + (remainder_ != 0));
+            break;
+        case kLast:
+            last = std::min(last, quotient_);
+            break;
         default:
             if (numerator_ < 0)
                 last = first - 1;
@@ -293,8 +297,7 @@ void RasterizeTrianglePair(const Vertex* first, const Vertex* second, UINT attri
             has[t] = row >= walks[t].FirstRow() && row <= walks[t].LastRow() && walks[t].NextSpan(x[t], count[t]);
         if (has[0] && has[1]) {
             const int left = x[0] < x[1] ? 0 : 1;
-            if (x[left] + count[left] == x[1 - left] &&
-                shader.ShadeJoinedSpan(int(row), x[left], count[0] + count[1]))
+            if (x[left] + count[left] == x[1 - left] && shader.ShadeJoinedSpan(int(row), x[left], count[0] + count[1]))
                 continue;
         }
         for (int t = 0; t < 2; ++t)

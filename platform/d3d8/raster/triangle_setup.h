@@ -10,7 +10,10 @@ namespace zolk::platform::raster {
 // value(x, y) = at + dx * (x - originX) + dy * (y - originY)
 struct Plane {
     float at, dx, dy;
-    float Eval(float x, float y, float originX, float originY) const { return at + dx * (x - originX) + dy * (y - originY); }
+    float Eval(float x, float y, float originX, float originY) const
+    {
+        return at + dx * (x - originX) + dy * (y - originY);
+    }
 };
 
 struct Gradients {
@@ -19,9 +22,9 @@ struct Gradients {
     Plane z;
     Plane attributes[kMaxAttributes];  // of value * rhw, for perspective-correct interpolation
     UINT attributeCount;
-    bool perspective;        // rhw differs between the vertices
-    bool constantColor;      // every vertex has the same diffuse colour
-    DWORD color;             // that colour when constantColor
+    bool perspective;  // rhw differs between the vertices
+    bool constantColor;  // every vertex has the same diffuse colour
+    DWORD color;  // that colour when constantColor
     const Vertex* vertices[3];
     // Every pixel the triangle may shade lies in these columns and rows (inclusive).
     int firstColumn, lastColumn, firstRow, lastRow;

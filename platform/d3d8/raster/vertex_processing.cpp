@@ -11,7 +11,7 @@ namespace {
 constexpr float kGuardBand = 8192.0f;
 
 constexpr UINT kPositionBytes[8] = {0, 12, 16, 16, 20, 24, 28, 32};  // by (fvf & POSITION_MASK) >> 1
-constexpr UINT kTexCoordFloats[4] = {2, 3, 4, 1};                    // by the two size bits of a set
+constexpr UINT kTexCoordFloats[4] = {2, 3, 4, 1};  // by the two size bits of a set
 
 float ReadFloat(const BYTE* p)
 {
@@ -171,12 +171,18 @@ int VertexProcessor::ClipHomogeneous(Vertex* polygon, int count) const
         std::memcpy(static_cast<void*>(polygon), scratch, sizeof(Vertex) * size_t(count));
     };
     pass([](const Vertex& v) { return v.position[3] - kMinW; });
-    if (count) pass([](const Vertex& v) { return v.position[2]; });
-    if (count) pass([](const Vertex& v) { return v.position[3] - v.position[2]; });
-    if (count) pass([](const Vertex& v) { return v.position[3] + v.position[0]; });
-    if (count) pass([](const Vertex& v) { return v.position[3] - v.position[0]; });
-    if (count) pass([](const Vertex& v) { return v.position[3] + v.position[1]; });
-    if (count) pass([](const Vertex& v) { return v.position[3] - v.position[1]; });
+    if (count)
+        pass([](const Vertex& v) { return v.position[2]; });
+    if (count)
+        pass([](const Vertex& v) { return v.position[3] - v.position[2]; });
+    if (count)
+        pass([](const Vertex& v) { return v.position[3] + v.position[0]; });
+    if (count)
+        pass([](const Vertex& v) { return v.position[3] - v.position[0]; });
+    if (count)
+        pass([](const Vertex& v) { return v.position[3] + v.position[1]; });
+    if (count)
+        pass([](const Vertex& v) { return v.position[3] - v.position[1]; });
     return count < 3 ? 0 : count;
 }
 
@@ -189,9 +195,12 @@ int VertexProcessor::ClipScreen(Vertex* polygon, int count) const
     };
     const float left = guardLeft_, top = guardTop_, right = guardRight_, bottom = guardBottom_;
     pass([left](const Vertex& v) { return v.position[0] - left; });
-    if (count) pass([right](const Vertex& v) { return right - v.position[0]; });
-    if (count) pass([top](const Vertex& v) { return v.position[1] - top; });
-    if (count) pass([bottom](const Vertex& v) { return bottom - v.position[1]; });
+    if (count)
+        pass([right](const Vertex& v) { return right - v.position[0]; });
+    if (count)
+        pass([top](const Vertex& v) { return v.position[1] - top; });
+    if (count)
+        pass([bottom](const Vertex& v) { return bottom - v.position[1]; });
     return count < 3 ? 0 : count;
 }
 

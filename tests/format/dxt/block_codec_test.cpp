@@ -22,10 +22,9 @@ using dxt::test::SameBits;
 // block functions, block by block.
 struct Surface {
     Surface(D3DFORMAT f, UINT w, UINT h, UINT d = 1)
-        : format(f), block(*dxt::FindBlockFormat(f)), width(w), height(h), depth(d),
-          blocksWide((w + 3) / 4), blocksHigh((h + 3) / 4),
-          rowPitch(static_cast<INT>(blocksWide * block.blockBytes)), slicePitch(rowPitch * static_cast<INT>(blocksHigh)),
-          bytes(static_cast<size_t>(slicePitch) * d)
+        : format(f), block(*dxt::FindBlockFormat(f)), width(w), height(h), depth(d), blocksWide((w + 3) / 4),
+          blocksHigh((h + 3) / 4), rowPitch(static_cast<INT>(blocksWide * block.blockBytes)),
+          slicePitch(rowPitch * static_cast<INT>(blocksHigh)), bytes(static_cast<size_t>(slicePitch) * d)
     {
     }
 
@@ -44,7 +43,8 @@ struct Surface {
 
     std::uint8_t* BlockAt(UINT bx, UINT by, UINT z = 0)
     {
-        return bytes.data() + static_cast<size_t>(slicePitch) * z + static_cast<size_t>(rowPitch) * by + bx * block.blockBytes;
+        return bytes.data() + static_cast<size_t>(slicePitch) * z + static_cast<size_t>(rowPitch) * by +
+            bx * block.blockBytes;
     }
 
     // Texels of the padded image (whole blocks), row-major with stride blocksWide * 4.
@@ -76,7 +76,10 @@ struct Surface {
     }
 
     // Fills every block from a test picture of the padded size.
-    void FillWithPicture(unsigned seed, UINT z = 0) { EncodeAll(dxt::test::TestPicture(blocksWide * 4, blocksHigh * 4, seed), z); }
+    void FillWithPicture(unsigned seed, UINT z = 0)
+    {
+        EncodeAll(dxt::test::TestPicture(blocksWide * 4, blocksHigh * 4, seed), z);
+    }
 
     D3DFORMAT format;
     const dxt::BlockFormat& block;
@@ -105,7 +108,8 @@ void EncodeRegion(PixelCodec& codec, const std::vector<ZolkColor>& picture)
 {
     for (UINT z = 0; z < codec.depth; ++z)
         for (UINT y = 0; y < codec.height; ++y)
-            ASSERT_EQ(codec.EncodeRow(y, z, picture.data() + (static_cast<size_t>(z) * codec.height + y) * codec.width), S_OK);
+            ASSERT_EQ(codec.EncodeRow(y, z, picture.data() + (static_cast<size_t>(z) * codec.height + y) * codec.width),
+                      S_OK);
 }
 
 const D3DFORMAT kAllFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
@@ -171,7 +175,7 @@ struct PartialRegionCase {
     TexelBox region;
 };
 
-class BlockCodecPartialRegion : public ::testing::TestWithParam<PartialRegionCase> {};
+class BlockCodecPartialRegion : public ::testing::TestWithParam<PartialRegionCase> { };
 
 // Writing a region that does not cover whole blocks keeps the destination's other texels: each
 // touched block must equal the encoding of its old texels with the region's new texels placed in.
@@ -201,19 +205,24 @@ TEST_P(BlockCodecPartialRegion, KeepsTexelsOutsideTheRegionAndWritesEveryTouched
         for (UINT by = 0; by < 3; ++by)
             for (UINT bx = 0; bx < 3; ++bx) {
                 const bool touched = bx * 4 < r.right && bx * 4 + 4 > r.left && by * 4 < r.bottom && by * 4 + 4 > r.top;
-                const std::uint8_t* want = touched ? expected.BlockAt(bx, by) : original.data() + (s.BlockAt(bx, by) - s.bytes.data());
+                const std::uint8_t* want =
+                    touched ? expected.BlockAt(bx, by) : original.data() + (s.BlockAt(bx, by) - s.bytes.data());
                 EXPECT_EQ(std::memcmp(s.BlockAt(bx, by), want, s.block.blockBytes), 0) << "block " << bx << "," << by;
             }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdge, BlockCodecPartialRegion,
-    ::testing::Values(PartialRegionCase{"Left", {2, 0, 12, 12, 0, 1}}, PartialRegionCase{"Right", {0, 0, 6, 12, 0, 1}},
-        PartialRegionCase{"Top", {0, 1, 12, 12, 0, 1}}, PartialRegionCase{"Bottom", {0, 0, 12, 7, 0, 1}},
-        PartialRegionCase{"AllFour", {1, 2, 11, 10, 0, 1}}, PartialRegionCase{"InsideOneBlock", {5, 5, 7, 7, 0, 1}},
-        PartialRegionCase{"NarrowAtTheLeft", {0, 0, 2, 12, 0, 1}}, PartialRegionCase{"OneRow", {0, 9, 12, 10, 0, 1}},
-        PartialRegionCase{"Aligned", {4, 4, 8, 8, 0, 1}}),
-    [](const ::testing::TestParamInfo<PartialRegionCase>& info) { return info.param.name; });
+                         ::testing::Values(PartialRegionCase{"Left", {2, 0, 12, 12, 0, 1}},
+                                           PartialRegionCase{"Right", {0, 0, 6, 12, 0, 1}},
+                                           PartialRegionCase{"Top", {0, 1, 12, 12, 0, 1}},
+                                           PartialRegionCase{"Bottom", {0, 0, 12, 7, 0, 1}},
+                                           PartialRegionCase{"AllFour", {1, 2, 11, 10, 0, 1}},
+                                           PartialRegionCase{"InsideOneBlock", {5, 5, 7, 7, 0, 1}},
+                                           PartialRegionCase{"NarrowAtTheLeft", {0, 0, 2, 12, 0, 1}},
+                                           PartialRegionCase{"OneRow", {0, 9, 12, 10, 0, 1}},
+                                           PartialRegionCase{"Aligned", {4, 4, 8, 8, 0, 1}}),
+                         [](const ::testing::TestParamInfo<PartialRegionCase>& info) { return info.param.name; });
 
 TEST(BlockCodec, ImageHeightNotAMultipleOfFourIsWrittenCompletely)
 {
@@ -279,7 +288,6 @@ TEST(BlockCodec, TinyImagesAreReplicatedOverTheBlock)
         std::uint8_t expected[8];
         dxt::EncodeDxt1Block(replicated, expected);
         EXPECT_EQ(std::memcmp(s.bytes.data(), expected, 8), 0);
-
     }
 }
 
@@ -340,7 +348,7 @@ TEST(BlockCodec, SlicesAreAddressedBySlicePitch)
 // A source that only declares a signed range, so that a block destination converts from it.
 class SignedRangeSource final : public PixelCodec {
 public:
-    explicit SignedRangeSource(const BlitEndpoint& e) : PixelCodec(e, 32, RangeSignedRgb) {}
+    explicit SignedRangeSource(const BlitEndpoint& e) : PixelCodec(e, 32, RangeSignedRgb) { }
     HRESULT DecodeRow(UINT, UINT, ZolkColor*) override { return S_OK; }
     HRESULT EncodeRow(UINT, UINT, const ZolkColor*) override { return S_OK; }
 };
@@ -411,11 +419,11 @@ TEST(BlockCodec, MalformedEndpointsGetNoCodec)
         TexelBox region;
         bool withExtent;
     } cases[] = {
-        {{4, 0, 2, 8, 0, 1}, true},            // inverted columns
-        {{0, 8, 8, 4, 0, 1}, true},            // inverted rows
-        {{0, 0, 8, 8, 1, 0}, true},            // inverted slices
-        {{0, 0, 8, 9, 0, 1}, true},            // below the image
-        {{0, 0, 12, 8, 0, 1}, true},           // right of the image
+        {{4, 0, 2, 8, 0, 1}, true},  // inverted columns
+        {{0, 8, 8, 4, 0, 1}, true},  // inverted rows
+        {{0, 0, 8, 8, 1, 0}, true},  // inverted slices
+        {{0, 0, 8, 9, 0, 1}, true},  // below the image
+        {{0, 0, 12, 8, 0, 1}, true},  // right of the image
         {{0, 0, 0xFFFFFFFE, 8, 0, 1}, false},  // cannot round up to a whole block
     };
     for (const auto& c : cases) {
@@ -527,8 +535,9 @@ TEST(CopyBlocks, CopiesAlignedRegionsByteForByte)
     for (UINT by = 0; by < 3; ++by)
         for (UINT bx = 0; bx < 4; ++bx) {
             const bool inside = bx >= 2 && by >= 1;
-            const std::uint8_t* want = inside ? source.BlockAt(bx - 1, by - 1)
-                                              : destinationBefore.data() + (destination.BlockAt(bx, by) - destination.bytes.data());
+            const std::uint8_t* want = inside
+                ? source.BlockAt(bx - 1, by - 1)
+                : destinationBefore.data() + (destination.BlockAt(bx, by) - destination.bytes.data());
             EXPECT_EQ(std::memcmp(destination.BlockAt(bx, by), want, 16), 0) << bx << "," << by;
         }
 }
@@ -543,9 +552,9 @@ TEST(CopyBlocks, DeclinesWhatItCannotCopyUnchanged)
     };
     const TexelBox whole{0, 0, 16, 16, 0, 1};
     EXPECT_EQ(copy(dxt3, {2, 0, 10, 8, 0, 1}, other, {2, 0, 10, 8, 0, 1}), E_FAIL);  // starts at column 2
-    EXPECT_EQ(copy(dxt3, {0, 0, 8, 6, 0, 1}, other, {0, 0, 8, 6, 0, 1}), E_FAIL);    // ends at row 6
-    EXPECT_EQ(copy(dxt3, whole, dxt5, whole), E_FAIL);                               // formats differ
-    EXPECT_EQ(copy(dxt3, {0, 0, 8, 8, 0, 1}, other, {0, 0, 8, 4, 0, 1}), E_FAIL);    // sizes differ
+    EXPECT_EQ(copy(dxt3, {0, 0, 8, 6, 0, 1}, other, {0, 0, 8, 6, 0, 1}), E_FAIL);  // ends at row 6
+    EXPECT_EQ(copy(dxt3, whole, dxt5, whole), E_FAIL);  // formats differ
+    EXPECT_EQ(copy(dxt3, {0, 0, 8, 8, 0, 1}, other, {0, 0, 8, 4, 0, 1}), E_FAIL);  // sizes differ
     EXPECT_EQ(copy(dxt3, whole, other, whole), S_OK);
 }
 

@@ -162,10 +162,8 @@ TEST(Unpremultiply, DividesChannelsBelowAlphaAndSaturatesTheRest)
     const struct {
         ZolkColor in, out;
     } cases[] = {
-        {{0.25f, 0.25f, 0.25f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}},
-        {{0.75f, 0.0f, 0.0f, 0.5f}, {1.0f, 0.0f, 0.0f, 0.5f}},
-        {{0.5f, 0.2f, 0.5f, 0.5f}, {1.0f, 0.4f, 1.0f, 0.5f}},
-        {{0.3f, 0.6f, 0.9f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {{0.25f, 0.25f, 0.25f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}}, {{0.75f, 0.0f, 0.0f, 0.5f}, {1.0f, 0.0f, 0.0f, 0.5f}},
+        {{0.5f, 0.2f, 0.5f, 0.5f}, {1.0f, 0.4f, 1.0f, 0.5f}},    {{0.3f, 0.6f, 0.9f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
         {{0.3f, 0.6f, 0.9f, 1.0f}, {0.3f, 0.6f, 0.9f, 1.0f}},
     };
     for (const auto& c : cases)
@@ -201,8 +199,11 @@ TEST(FindBlockFormat, KnowsTheFiveFormatsOnly)
     const struct {
         D3DFORMAT format;
         unsigned bytes, alphaScale;
-    } rows[] = {{D3DFMT_DXT1, 8, 255}, {D3DFMT_DXT2, 16, 15}, {D3DFMT_DXT3, 16, 15}, {D3DFMT_DXT4, 16, 255},
-        {D3DFMT_DXT5, 16, 255}};
+    } rows[] = {{D3DFMT_DXT1, 8, 255},
+                {D3DFMT_DXT2, 16, 15},
+                {D3DFMT_DXT3, 16, 15},
+                {D3DFMT_DXT4, 16, 255},
+                {D3DFMT_DXT5, 16, 255}};
     for (const auto& row : rows) {
         const BlockFormat* f = FindBlockFormat(row.format);
         ASSERT_NE(f, nullptr);

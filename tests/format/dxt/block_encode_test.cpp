@@ -215,8 +215,8 @@ TEST(EncodeDxt5Block, OpaqueBlockGivesTheFixedAlphaHalf)
     const Texels texels = Uniform({0.2f, 0.4f, 0.6f, 1.0f});
     Block16 block;
     EncodeDxt5Block(texels.data(), block.data());
-    EXPECT_EQ((std::array<std::uint8_t, 8>{block[0], block[1], block[2], block[3], block[4], block[5], block[6],
-                  block[7]}),
+    EXPECT_EQ(
+        (std::array<std::uint8_t, 8>{block[0], block[1], block[2], block[3], block[4], block[5], block[6], block[7]}),
         (std::array<std::uint8_t, 8>{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
 }
 

@@ -32,15 +32,35 @@ std::vector<ZolkColor> VariedBlocks(unsigned count)
             const float t = static_cast<float>(i) / 15.0f;
             ZolkColor& p = b[i];
             switch (kind) {
-            case 0: p = {random(), random(), random(), random()}; break;
-            case 1: p = {c0.r + (c1.r - c0.r) * t, c0.g + (c1.g - c0.g) * t, c0.b + (c1.b - c0.b) * t, 1.0f}; break;
-            case 2: p = (i * 5) % 3 ? c0 : c1; break;
-            case 3: p = {std::floor(c0.r * 31) / 31, std::floor(c0.g * 63) / 63, std::floor(c0.b * 31) / 31, 1.0f}; break;
-            case 4: p = c0; break;
-            case 5: p = {c0.r + 1e-4f * random(), c0.g, c0.b + 1e-5f * random(), c0.a}; break;
-            case 6: p = {static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), static_cast<float>((i >> 2) & 1), static_cast<float>((i >> 3) & 1)}; break;
-            case 7: p = {random() * 3 - 1, random() * 3 - 1, random() * 3 - 1, random() * 3 - 1}; break;
-            default: p = {i == 3 ? std::numeric_limits<float>::quiet_NaN() : c0.r, c1.g, i == 9 ? -std::numeric_limits<float>::infinity() : c0.b, 1.0f}; break;
+            case 0:
+                p = {random(), random(), random(), random()};
+                break;
+            case 1:
+                p = {c0.r + (c1.r - c0.r) * t, c0.g + (c1.g - c0.g) * t, c0.b + (c1.b - c0.b) * t, 1.0f};
+                break;
+            case 2:
+                p = (i * 5) % 3 ? c0 : c1;
+                break;
+            case 3:
+                p = {std::floor(c0.r * 31) / 31, std::floor(c0.g * 63) / 63, std::floor(c0.b * 31) / 31, 1.0f};
+                break;
+            case 4:
+                p = c0;
+                break;
+            case 5:
+                p = {c0.r + 1e-4f * random(), c0.g, c0.b + 1e-5f * random(), c0.a};
+                break;
+            case 6:
+                p = {static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), static_cast<float>((i >> 2) & 1),
+                     static_cast<float>((i >> 3) & 1)};
+                break;
+            case 7:
+                p = {random() * 3 - 1, random() * 3 - 1, random() * 3 - 1, random() * 3 - 1};
+                break;
+            default:
+                p = {i == 3 ? std::numeric_limits<float>::quiet_NaN() : c0.r, c1.g,
+                     i == 9 ? -std::numeric_limits<float>::infinity() : c0.b, 1.0f};
+                break;
             }
             // Opaque, partly and fully transparent alphas across the kinds.
             if (k % 4 == 1)

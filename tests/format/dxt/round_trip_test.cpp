@@ -16,7 +16,7 @@ struct RoundTripCase {
     float colorRms, alphaRms;  // bounds on the error of a smooth picture with noise
 };
 
-class BlockRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class BlockRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(BlockRoundTrip, SmoothPictureComesBackWithinTheFormatsError)
 {
@@ -65,12 +65,14 @@ TEST_P(BlockRoundTrip, SmoothPictureComesBackWithinTheFormatsError)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, BlockRoundTrip,
-    ::testing::Values(RoundTripCase{D3DFMT_DXT1, 0.03f, 1e-9f}, RoundTripCase{D3DFMT_DXT2, 0.03f, 0.03f},
-        RoundTripCase{D3DFMT_DXT3, 0.03f, 0.03f}, RoundTripCase{D3DFMT_DXT4, 0.03f, 0.01f},
-        RoundTripCase{D3DFMT_DXT5, 0.03f, 0.01f}),
-    [](const ::testing::TestParamInfo<RoundTripCase>& info) {
-        return "Dxt" + std::to_string((info.param.format >> 24) - '0');
-    });
+                         ::testing::Values(RoundTripCase{D3DFMT_DXT1, 0.03f, 1e-9f},
+                                           RoundTripCase{D3DFMT_DXT2, 0.03f, 0.03f},
+                                           RoundTripCase{D3DFMT_DXT3, 0.03f, 0.03f},
+                                           RoundTripCase{D3DFMT_DXT4, 0.03f, 0.01f},
+                                           RoundTripCase{D3DFMT_DXT5, 0.03f, 0.01f}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             return "Dxt" + std::to_string((info.param.format >> 24) - '0');
+                         });
 
 }  // namespace
 }  // namespace zolk

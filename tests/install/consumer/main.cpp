@@ -7,7 +7,7 @@
 int main()
 {
     // A 2 x 1 true-colour TGA, top-down.
-    const unsigned char tga[] = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x28, 1, 2, 3, 4, 5, 6, 7, 8 };
+    const unsigned char tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x28, 1, 2, 3, 4, 5, 6, 7, 8};
     ZolkImageInfo info = {};
     const HRESULT hr = ZolkGetImageInfoFromFileInMemory(tga, sizeof(tga), &info);
 

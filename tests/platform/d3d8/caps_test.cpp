@@ -23,9 +23,11 @@ struct ProfileCaps {
 
 const ProfileCaps kProfiles[] = {
     //  profile                 size  vol  aspect pow2   square mip    cube   volume volmip dynamic blend  cliptl
+    // clang-format off
     {DeviceProfile::Full,    4096, 512, 4096, false, false, true,  true,  true,  true,  true,  true,  true},
     {DeviceProfile::Legacy,  2048, 256, 8,    true,  false, true,  true,  true,  false, false, true,  false},
     {DeviceProfile::Minimal, 256,  0,   1,    true,  true,  false, false, false, false, false, false, false},
+    // clang-format on
 };
 
 class CapsTest : public DeviceTest, public ::testing::WithParamInterface<ProfileCaps> {

@@ -4,7 +4,7 @@
 namespace zolk::platform::testing {
 namespace {
 
-class ClearPresentTest : public DeviceTest {};
+class ClearPresentTest : public DeviceTest { };
 
 TEST_F(ClearPresentTest, ClearFillsTheViewportAndRectanglesAndPresentShowsIt)
 {

@@ -169,7 +169,7 @@ TEST_F(CopyTest, DefaultPoolLevelsAreReachedThroughCopies)
     EXPECT_EQ(ReadThroughCopy(level.Get(), 32, 8), Read(image.Get(), 32, 8));
 }
 
-class UpdateTextureTest : public CopyTest {};
+class UpdateTextureTest : public CopyTest { };
 
 TEST_F(UpdateTextureTest, CopiesEveryLevelOnceWritten)
 {
@@ -230,8 +230,7 @@ TEST_F(UpdateTextureTest, RefusesWrongPoolsFormatsAndShapes)
 TEST_F(UpdateTextureTest, CubeFacesAndVolumesToo)
 {
     ComPtr<IDirect3DCubeTexture8> cubeSource, cubeTarget;
-    ASSERT_EQ(device->CreateCubeTexture(4, 0, 0, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM,
-                                        cubeSource.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(device->CreateCubeTexture(4, 0, 0, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, cubeSource.ReleaseAndGetAddressOf()),
               D3D_OK);
     ASSERT_EQ(device->CreateCubeTexture(4, 0, 0, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, cubeTarget.ReleaseAndGetAddressOf()),
               D3D_OK);

@@ -5,7 +5,7 @@
 namespace zolk::platform::testing {
 namespace {
 
-class DiagnosticsTest : public DeviceTest {};
+class DiagnosticsTest : public DeviceTest { };
 
 TEST_F(DiagnosticsTest, MutingReturnsThePreviousState)
 {

@@ -46,7 +46,7 @@ TEST(Direct3DCreate8Test, AdapterModes)
     EXPECT_TRUE(found[0] && found[1]);
 }
 
-class CreateDeviceTest : public DeviceTest {};
+class CreateDeviceTest : public DeviceTest { };
 
 TEST_F(CreateDeviceTest, HeadlessDeviceReportsWhatItWasCreatedWith)
 {
@@ -108,11 +108,13 @@ TEST_F(CreateDeviceTest, RefusesBadArguments)
         {"multisampling", [](D3DPRESENT_PARAMETERS& p) { p.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES; }},
         {"unknown swap effect", [](D3DPRESENT_PARAMETERS& p) { p.SwapEffect = D3DSWAPEFFECT(9); }},
         {"four back buffers", [](D3DPRESENT_PARAMETERS& p) { p.BackBufferCount = 4; }},
-        {"depth format that is none", [](D3DPRESENT_PARAMETERS& p) {
+        {"depth format that is none",
+         [](D3DPRESENT_PARAMETERS& p) {
              p.EnableAutoDepthStencil = TRUE;
              p.AutoDepthStencilFormat = D3DFMT_A8R8G8B8;
          }},
-        {"full screen without a window", [](D3DPRESENT_PARAMETERS& p) {
+        {"full screen without a window",
+         [](D3DPRESENT_PARAMETERS& p) {
              p.Windowed = FALSE;
              p.BackBufferWidth = 1024;
              p.BackBufferHeight = 768;
@@ -131,16 +133,16 @@ TEST_F(CreateDeviceTest, RefusesBadArguments)
     }
     D3DPRESENT_PARAMETERS parameters = WindowedParameters();
     IDirect3DDevice8* created = nullptr;
-    EXPECT_EQ(direct3d->CreateDevice(1, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                     &created),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        direct3d->CreateDevice(1, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &created),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &parameters, &created), D3DERR_INVALIDCALL);
-    EXPECT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, nullptr,
-                                     &created),
-              D3DERR_INVALIDCALL);
-    EXPECT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                     nullptr),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, nullptr, &created),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, nullptr),
+        D3DERR_INVALIDCALL);
 }
 
 TEST_F(CreateDeviceTest, AutomaticDepthBufferBecomesTheDepthStencilSurface)

@@ -3,7 +3,7 @@
 namespace zolk::platform::testing {
 namespace {
 
-class LayoutTest : public DeviceTest {};
+class LayoutTest : public DeviceTest { };
 
 struct PitchCase {
     D3DFORMAT format;
@@ -15,23 +15,19 @@ struct PitchCase {
 TEST_F(LayoutTest, PitchesAndSizesOfEveryFormatFamily)
 {
     const PitchCase cases[] = {
-        {D3DFMT_A8R8G8B8, 3, 2, 16, 32},    // 12 bytes of texels
-        {D3DFMT_R8G8B8, 5, 1, 16, 16},      // 15
-        {D3DFMT_R5G6B5, 8, 1, 16, 16},      // exactly 16
-        {D3DFMT_A2B10G10R10, 8, 2, 32, 64}, // exactly 32
-        {D3DFMT_P8, 17, 3, 32, 96},         // indices, a byte each
-        {D3DFMT_A8P8, 3, 1, 16, 16},        // index and alpha
-        {D3DFMT_L8, 1, 1, 16, 16},
-        {D3DFMT_Q8W8V8U8, 2, 2, 16, 32},
-        {D3DFMT_YUY2, 6, 2, 16, 32},        // three texel pairs of 4 bytes
-        {D3DFMT_UYVY, 5, 1, 16, 16},        // an odd width still takes a whole pair
-        {D3DFMT_DXT1, 4, 4, 8, 8},          // one block of 8 bytes
-        {D3DFMT_DXT1, 8, 8, 16, 32},
-        {D3DFMT_DXT1, 2, 2, 8, 8},          // a partial block is a whole block
-        {D3DFMT_DXT2, 4, 8, 16, 32},
-        {D3DFMT_DXT3, 12, 4, 48, 48},
-        {D3DFMT_DXT4, 4, 4, 16, 16},
-        {D3DFMT_DXT5, 8, 12, 32, 96},
+        {D3DFMT_A8R8G8B8, 3, 2, 16, 32},  // 12 bytes of texels
+        {D3DFMT_R8G8B8, 5, 1, 16, 16},  // 15
+        {D3DFMT_R5G6B5, 8, 1, 16, 16},  // exactly 16
+        {D3DFMT_A2B10G10R10, 8, 2, 32, 64},  // exactly 32
+        {D3DFMT_P8, 17, 3, 32, 96},  // indices, a byte each
+        {D3DFMT_A8P8, 3, 1, 16, 16},  // index and alpha
+        {D3DFMT_L8, 1, 1, 16, 16},           {D3DFMT_Q8W8V8U8, 2, 2, 16, 32},
+        {D3DFMT_YUY2, 6, 2, 16, 32},  // three texel pairs of 4 bytes
+        {D3DFMT_UYVY, 5, 1, 16, 16},  // an odd width still takes a whole pair
+        {D3DFMT_DXT1, 4, 4, 8, 8},  // one block of 8 bytes
+        {D3DFMT_DXT1, 8, 8, 16, 32},         {D3DFMT_DXT1, 2, 2, 8, 8},  // a partial block is a whole block
+        {D3DFMT_DXT2, 4, 8, 16, 32},         {D3DFMT_DXT3, 12, 4, 48, 48},
+        {D3DFMT_DXT4, 4, 4, 16, 16},         {D3DFMT_DXT5, 8, 12, 32, 96},
         {D3DFMT_D16_LOCKABLE, 4, 2, 16, 32},
     };
     for (const PitchCase& c : cases) {
@@ -53,7 +49,7 @@ struct SubRectCase {
     UINT width, height;
     RECT rect;
     HRESULT result;
-    std::ptrdiff_t offsetRows;   // pBits - base = offsetRows * pitch + offsetBytes
+    std::ptrdiff_t offsetRows;  // pBits - base = offsetRows * pitch + offsetBytes
     std::ptrdiff_t offsetBytes;
 };
 
@@ -61,7 +57,7 @@ TEST_F(LayoutTest, SubRectanglesAddressTheirFirstTexelOrBlock)
 {
     const SubRectCase cases[] = {
         {D3DFMT_A8R8G8B8, 10, 10, {2, 3, 5, 6}, D3D_OK, 3, 8},
-        {D3DFMT_A8R8G8B8, 10, 10, {2, 2, 2, 2}, D3D_OK, 2, 8},   // empty
+        {D3DFMT_A8R8G8B8, 10, 10, {2, 2, 2, 2}, D3D_OK, 2, 8},  // empty
         {D3DFMT_A8R8G8B8, 10, 10, {0, 0, 11, 1}, D3DERR_INVALIDCALL, 0, 0},
         {D3DFMT_A8R8G8B8, 10, 10, {-1, 0, 1, 1}, D3DERR_INVALIDCALL, 0, 0},
         {D3DFMT_A8R8G8B8, 10, 10, {5, 0, 4, 1}, D3DERR_INVALIDCALL, 0, 0},
@@ -69,7 +65,7 @@ TEST_F(LayoutTest, SubRectanglesAddressTheirFirstTexelOrBlock)
         {D3DFMT_DXT1, 16, 16, {4, 4, 8, 8}, D3D_OK, 1, 8},
         {D3DFMT_DXT5, 16, 16, {8, 12, 16, 16}, D3D_OK, 3, 32},
         {D3DFMT_DXT1, 16, 16, {5, 6, 7, 7}, D3DERR_INVALIDCALL, 0, 0},
-        {D3DFMT_DXT1, 6, 6, {4, 4, 6, 6}, D3D_OK, 1, 8},          // ends at the surface's edge
+        {D3DFMT_DXT1, 6, 6, {4, 4, 6, 6}, D3D_OK, 1, 8},  // ends at the surface's edge
         {D3DFMT_DXT1, 2, 2, {0, 0, 2, 2}, D3D_OK, 0, 0},
         {D3DFMT_DXT1, 2, 2, {1, 1, 2, 2}, D3DERR_INVALIDCALL, 0, 0},
         {D3DFMT_YUY2, 8, 2, {2, 0, 6, 2}, D3D_OK, 0, 4},
@@ -132,9 +128,9 @@ TEST_F(LayoutTest, MipChainsHalveDownToOne)
 TEST_F(LayoutTest, VolumesHaveRowAndSlicePitches)
 {
     ComPtr<IDirect3DVolumeTexture8> texture;
-    ASSERT_EQ(device->CreateVolumeTexture(8, 4, 3, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                          texture.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateVolumeTexture(8, 4, 3, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf()),
+        D3D_OK);
     EXPECT_EQ(texture->GetLevelCount(), 4u);
     D3DLOCKED_BOX whole{};
     ASSERT_EQ(texture->LockBox(0, &whole, nullptr, 0), D3D_OK);

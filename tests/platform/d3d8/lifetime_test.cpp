@@ -3,7 +3,7 @@
 namespace zolk::platform::testing {
 namespace {
 
-class LifetimeTest : public DeviceTest {};
+class LifetimeTest : public DeviceTest { };
 
 TEST_F(LifetimeTest, LevelsForwardTheirReferencesToTheTexture)
 {
@@ -83,14 +83,13 @@ TEST_F(LifetimeTest, SetRenderTargetRefusesWhatIsNoRenderTarget)
                                          target.ReleaseAndGetAddressOf()),
               D3D_OK);
     ComPtr<IDirect3DSurface8> smallDepth;
-    ASSERT_EQ(device->CreateDepthStencilSurface(32, 32, D3DFMT_D16, D3DMULTISAMPLE_NONE,
-                                                smallDepth.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateDepthStencilSurface(32, 32, D3DFMT_D16, D3DMULTISAMPLE_NONE, smallDepth.ReleaseAndGetAddressOf()),
+        D3D_OK);
     EXPECT_EQ(device->SetRenderTarget(target.Get(), smallDepth.Get()), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetRenderTarget(target.Get(), target.Get()), D3DERR_INVALIDCALL);
     // A texture level made as a render target can be one.
-    ComPtr<IDirect3DTexture8> texture = MakeTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                                    D3DPOOL_DEFAULT);
+    ComPtr<IDirect3DTexture8> texture = MakeTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
     ComPtr<IDirect3DSurface8> level = Level(texture.Get(), 0);
     ASSERT_EQ(device->SetRenderTarget(level.Get(), nullptr), D3D_OK);
     level.Reset();
@@ -123,9 +122,9 @@ TEST_F(LifetimeTest, GetContainerAnswersOnlyForTextureLevels)
     EXPECT_EQ(face->GetContainer(IID_IDirect3DTexture8, &container), E_NOINTERFACE);
 
     ComPtr<IDirect3DVolumeTexture8> volumes;
-    ASSERT_EQ(device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                          volumes.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, volumes.ReleaseAndGetAddressOf()),
+        D3D_OK);
     ComPtr<IDirect3DVolume8> volume;
     ASSERT_EQ(volumes->GetVolumeLevel(0, volume.ReleaseAndGetAddressOf()), D3D_OK);
     ASSERT_EQ(volume->GetContainer(IID_IDirect3DVolumeTexture8, &container), D3D_OK);
@@ -139,7 +138,8 @@ TEST_F(LifetimeTest, TexturesAnswerTheirInterfacesAndTypes)
 {
     ComPtr<IDirect3DTexture8> texture = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     EXPECT_EQ(texture->GetType(), D3DRTYPE_TEXTURE);
-    for (const IID* iid : {&IID_IUnknown, &IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DTexture8}) {
+    for (const IID* iid :
+         {&IID_IUnknown, &IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DTexture8}) {
         void* object = nullptr;
         ASSERT_EQ(texture->QueryInterface(*iid, &object), S_OK);
         static_cast<IUnknown*>(object)->Release();

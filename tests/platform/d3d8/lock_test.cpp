@@ -3,7 +3,7 @@
 namespace zolk::platform::testing {
 namespace {
 
-class LockTest : public DeviceTest {};
+class LockTest : public DeviceTest { };
 
 struct TextureLockCase {
     const char* name;
@@ -54,23 +54,23 @@ TEST_F(LockTest, StandAloneSurfacesAreLockableOnlyWhenMadeSo)
 {
     ComPtr<IDirect3DSurface8> surface;
     D3DLOCKED_RECT locked{};
-    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE,
-                                         surface.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, surface.ReleaseAndGetAddressOf()),
+        D3D_OK);
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
     EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE,
-                                         surface.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, surface.ReleaseAndGetAddressOf()),
+        D3D_OK);
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
     ASSERT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE,
                                                 surface.ReleaseAndGetAddressOf()),
               D3D_OK);
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
     EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    ASSERT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE,
-                                                surface.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, surface.ReleaseAndGetAddressOf()),
+        D3D_OK);
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
 
     // The back buffer is lockable only when the presentation parameters ask for it.
@@ -107,9 +107,9 @@ TEST_F(LockTest, VolumesInTheDefaultPoolNeedToBeDynamic)
     for (const Case& c : {Case{0, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL}, Case{D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, D3D_OK},
                           Case{0, D3DPOOL_MANAGED, D3D_OK}, Case{0, D3DPOOL_SYSTEMMEM, D3D_OK}}) {
         ComPtr<IDirect3DVolumeTexture8> texture;
-        ASSERT_EQ(device->CreateVolumeTexture(4, 4, 4, 1, c.usage, D3DFMT_A8R8G8B8, c.pool,
-                                              texture.ReleaseAndGetAddressOf()),
-                  D3D_OK);
+        ASSERT_EQ(
+            device->CreateVolumeTexture(4, 4, 4, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, texture.ReleaseAndGetAddressOf()),
+            D3D_OK);
         ComPtr<IDirect3DVolume8> volume;
         ASSERT_EQ(texture->GetVolumeLevel(0, volume.ReleaseAndGetAddressOf()), D3D_OK);
         D3DLOCKED_BOX locked{};
@@ -179,9 +179,9 @@ TEST_P(CreationLimitsTest, TexturesWithinTheProfile)
 {
     const CreationCase& c = GetParam();
     ComPtr<IDirect3DTexture8> texture;
-    EXPECT_EQ(device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool,
-                                    texture.ReleaseAndGetAddressOf()),
-              c.result);
+    EXPECT_EQ(
+        device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, texture.ReleaseAndGetAddressOf()),
+        c.result);
     if (SUCCEEDED(c.result)) {
         EXPECT_EQ(texture->GetLevelCount(), c.levelsMade);
     } else {
@@ -198,33 +198,27 @@ const CreationCase kCreationCases[] = {
     {"FullDxtNotWholeBlocks", DeviceProfile::Full, 2, 2, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
     {"FullDynamicManaged", DeviceProfile::Full, 8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
      D3DERR_INVALIDCALL, 0},
-    {"FullRenderTargetManaged", DeviceProfile::Full, 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-     D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
+    {"FullRenderTargetManaged", DeviceProfile::Full, 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+     D3DERR_INVALIDCALL, 0},
     {"FullBadUsage", DeviceProfile::Full, 8, 8, 1, D3DUSAGE_WRITEONLY, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
      D3DERR_INVALIDCALL, 0},
     {"FullBadPool", DeviceProfile::Full, 8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL(4), D3DERR_INVALIDCALL, 0},
     {"FullScratchAnyFormat", DeviceProfile::Full, 5, 3, 0, 0, D3DFMT_D24S8, D3DPOOL_SCRATCH, D3D_OK, 3},
     {"LegacyPowerOfTwo", DeviceProfile::Legacy, 256, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3D_OK, 9},
-    {"LegacyNonPowerOfTwo", DeviceProfile::Legacy, 100, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-     D3DERR_INVALIDCALL, 0},
-    {"LegacyAspectNine", DeviceProfile::Legacy, 256, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
+    {"LegacyNonPowerOfTwo", DeviceProfile::Legacy, 100, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
      0},
-    {"LegacyTooLarge", DeviceProfile::Legacy, 4096, 4096, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-     D3DERR_INVALIDCALL, 0},
+    {"LegacyAspectNine", DeviceProfile::Legacy, 256, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
+    {"LegacyTooLarge", DeviceProfile::Legacy, 4096, 4096, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
+     0},
     {"LegacyNoDynamic", DeviceProfile::Legacy, 8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
      D3DERR_INVALIDCALL, 0},
     {"LegacyNoL8", DeviceProfile::Legacy, 8, 8, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
-    {"LegacyScratchIgnoresLimits", DeviceProfile::Legacy, 100, 30, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, D3D_OK,
-     7},
+    {"LegacyScratchIgnoresLimits", DeviceProfile::Legacy, 100, 30, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, D3D_OK, 7},
     {"MinimalSquare", DeviceProfile::Minimal, 256, 256, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3D_OK, 1},
-    {"MinimalNotSquare", DeviceProfile::Minimal, 64, 32, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
-     0},
-    {"MinimalNoMipmaps", DeviceProfile::Minimal, 64, 64, 2, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
-     0},
-    {"MinimalTooLarge", DeviceProfile::Minimal, 512, 512, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
-     0},
-    {"MinimalNo32Bit", DeviceProfile::Minimal, 64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
-     0},
+    {"MinimalNotSquare", DeviceProfile::Minimal, 64, 32, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
+    {"MinimalNoMipmaps", DeviceProfile::Minimal, 64, 64, 2, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
+    {"MinimalTooLarge", DeviceProfile::Minimal, 512, 512, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
+    {"MinimalNo32Bit", DeviceProfile::Minimal, 64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Profiles, CreationLimitsTest, ::testing::ValuesIn(kCreationCases),
@@ -253,9 +247,9 @@ TEST(CreationKindsTest, CubeAndVolumeTexturesFollowTheProfile)
                                          device.ReleaseAndGetAddressOf()),
                   D3D_OK);
         ComPtr<IDirect3DCubeTexture8> cube;
-        EXPECT_EQ(device->CreateCubeTexture(16, c.levels, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED,
-                                            cube.ReleaseAndGetAddressOf()),
-                  c.cube)
+        EXPECT_EQ(
+            device->CreateCubeTexture(16, c.levels, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, cube.ReleaseAndGetAddressOf()),
+            c.cube)
             << ProfileName(c.profile);
         if (cube) {
             EXPECT_EQ(cube->GetLevelCount(), c.cubeLevels);

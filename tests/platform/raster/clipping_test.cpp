@@ -20,8 +20,8 @@ protected:
 TEST_F(ClippingTest, TriangleBeyondEveryEdgeFillsTheViewportExactly)
 {
     // Identity transforms: clip space is the viewport. The triangle reaches far past all four edges.
-    const std::vector<LVertex> huge = {{-50, -50, 0.5f, ~0u, 0, 0}, {200, -50, 0.5f, ~0u, 0, 0},
-                                       {-50, 200, 0.5f, ~0u, 0, 0}};
+    const std::vector<LVertex> huge = {
+        {-50, -50, 0.5f, ~0u, 0, 0}, {200, -50, 0.5f, ~0u, 0, 0}, {-50, 200, 0.5f, ~0u, 0, 0}};
     ASSERT_EQ(DrawTransformed(huge, 1), S_OK);
     EXPECT_EQ(CoveredPixels(), 16 * 16);
 }
@@ -29,8 +29,8 @@ TEST_F(ClippingTest, TriangleBeyondEveryEdgeFillsTheViewportExactly)
 TEST_F(ClippingTest, ViewportLimitsDrawingAndMapsClipSpace)
 {
     state_.viewport = D3DVIEWPORT8{4, 2, 8, 6, 0.0f, 1.0f};
-    const std::vector<LVertex> full = {{-1, 1, 0.5f, ~0u, 0, 0}, {1, 1, 0.5f, ~0u, 0, 0},
-                                       {1, -1, 0.5f, ~0u, 0, 0}, {-1, -1, 0.5f, ~0u, 0, 0}};
+    const std::vector<LVertex> full = {
+        {-1, 1, 0.5f, ~0u, 0, 0}, {1, 1, 0.5f, ~0u, 0, 0}, {1, -1, 0.5f, ~0u, 0, 0}, {-1, -1, 0.5f, ~0u, 0, 0}};
     ASSERT_EQ(DrawTransformed(full, 2, D3DPT_TRIANGLEFAN), S_OK);
     // Clip-space corners land on the viewport's pixel edges (4, 2) and (12, 8).
     EXPECT_EQ(CoveredPixels(), 8 * 6);
@@ -67,8 +67,8 @@ TEST_F(ClippingTest, NearPlaneCutsTrianglesThatReachBehindTheEye)
 
 TEST_F(ClippingTest, PretransformedFarOutsideIsClippedToTheGuardBand)
 {
-    const std::vector<TLVertex> huge = {{-1e7f, -1e7f, 0.5f, 1, ~0u, 0, 0}, {3e7f, -1e7f, 0.5f, 1, ~0u, 0, 0},
-                                        {-1e7f, 3e7f, 0.5f, 1, ~0u, 0, 0}};
+    const std::vector<TLVertex> huge = {
+        {-1e7f, -1e7f, 0.5f, 1, ~0u, 0, 0}, {3e7f, -1e7f, 0.5f, 1, ~0u, 0, 0}, {-1e7f, 3e7f, 0.5f, 1, ~0u, 0, 0}};
     ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, huge, 1), S_OK);
     EXPECT_EQ(CoveredPixels(), 16 * 16);
 }
@@ -78,10 +78,12 @@ TEST_F(ClippingTest, VerticesThatCannotBeDrawnDropOnlyTheirTriangles)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<TLVertex> triangles = {
+        // clang-format off
         {nan, 0, 0.5f, 1, ~0u, 0, 0}, {8, 0, 0.5f, 1, ~0u, 0, 0},   {0, 8, 0.5f, 1, ~0u, 0, 0},
         {0, 0, 0.5f, 1, ~0u, inf, 0}, {8, 0, 0.5f, 1, ~0u, 0, 0},   {0, 8, 0.5f, 1, ~0u, 0, 0},
         {0, 0, 0.5f, 0, ~0u, 0, 0},   {8, 0, 0.5f, 1, ~0u, 0, 0},   {0, 8, 0.5f, 1, ~0u, 0, 0},
         {8, 8, 0.5f, 1, ~0u, 0, 0},   {16, 8, 0.5f, 1, ~0u, 0, 0},  {8, 16, 0.5f, 1, ~0u, 0, 0},
+        // clang-format on
     };
     ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, triangles, 4), S_OK);
     EXPECT_EQ(At(1, 1), kBackground);

@@ -63,8 +63,8 @@ TEST_F(SharedEdgeTest, TrianglesSharingEdgesTouchEveryPixelOnce)
 {
     // A convex polygon with sub-pixel corners, cut two ways: as a fan from its first corner, and
     // as triangles around an inner point. Both must cover the same pixels, each exactly once.
-    const float corners[][2] = {{3.3f, 1.7f}, {15.6f, 2.25f}, {21.9f, 9.5f}, {19.0f, 20.125f},
-                                {8.0f, 22.0f}, {2.0f, 16.5f}, {1.0f, 8.0f}};
+    const float corners[][2] = {{3.3f, 1.7f},  {15.6f, 2.25f}, {21.9f, 9.5f}, {19.0f, 20.125f},
+                                {8.0f, 22.0f}, {2.0f, 16.5f},  {1.0f, 8.0f}};
     const int n = int(std::size(corners));
     const auto vertex = [](float x, float y) { return TLVertex{x, y, 0.5f, 1, 0x01010101, 0, 0}; };
     std::vector<TLVertex> fan, star;
@@ -111,9 +111,8 @@ TEST_F(SharedEdgeTest, AGridOfQuadsHasNoGapsOrOverlaps)
 TEST_F(RasterTest, CullingFollowsTheScreenWinding)
 {
     // Clockwise on the screen (y down): culled by D3DCULL_CW, kept by D3DCULL_CCW.
-    const std::vector<TLVertex> clockwise = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                             {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                             {0, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    const std::vector<TLVertex> clockwise = {
+        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {0, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
     state_.cullMode = D3DCULL_CW;
     ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, clockwise, 1), S_OK);
     EXPECT_EQ(At(1, 1), kBackground);
@@ -138,8 +137,8 @@ TEST_F(RasterTest, StripsAlternateWindingSoCullingKeepsTheWholeStrip)
 
 TEST_F(RasterTest, BadDrawsAreRejectedWithoutTouchingPixels)
 {
-    const std::vector<TLVertex> three = {{0, 0, 0.5f, 1, ~0u, 0, 0}, {8, 0, 0.5f, 1, ~0u, 0, 0},
-                                         {0, 8, 0.5f, 1, ~0u, 0, 0}};
+    const std::vector<TLVertex> three = {
+        {0, 0, 0.5f, 1, ~0u, 0, 0}, {8, 0, 0.5f, 1, ~0u, 0, 0}, {0, 8, 0.5f, 1, ~0u, 0, 0}};
     EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, three, 2), D3DERR_INVALIDCALL);  // needs six vertices
     EXPECT_EQ(Draw(D3DPRIMITIVETYPE(9), three, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(DrawPrimitives(targets_, state_, D3DPT_TRIANGLELIST, 1, three.data(), 3, 20, kTLVertexFormat),
@@ -155,9 +154,9 @@ TEST_F(RasterTest, BadDrawsAreRejectedWithoutTouchingPixels)
               D3DERR_INVALIDCALL);  // 0 - 1 is no vertex either
     RenderTargets unknown = targets_;
     unknown.color.format = D3DFMT_DXT1;
-    EXPECT_EQ(DrawPrimitives(unknown, state_, D3DPT_TRIANGLELIST, 1, three.data(), 3, sizeof(TLVertex),
-                             kTLVertexFormat),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        DrawPrimitives(unknown, state_, D3DPT_TRIANGLELIST, 1, three.data(), 3, sizeof(TLVertex), kTLVertexFormat),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(Coverage().find('#'), std::string::npos);
 
     EXPECT_EQ(Draw(D3DPT_LINELIST, three, 1), S_OK);  // lines draw nothing

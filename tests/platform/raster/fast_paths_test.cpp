@@ -11,7 +11,7 @@ namespace {
 struct Scene {
     const char* name;
     float left, top, right, bottom;  // the quad, in pixels
-    float u0, v0, u1, v1;            // its texture coordinates
+    float u0, v0, u1, v1;  // its texture coordinates
     DWORD address;
     DWORD filter;
     bool blend, alphaTest;
@@ -32,8 +32,8 @@ const Scene kScenes[] = {
      0xFFFFFFFF},
     {"HangingOffTheTopLeft", -9 + kO, -13 + kO, 23 + kO, 19 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
      false, 0xFFFFFFFF},
-    {"BeyondTheTextureWrapped", 4 + kO, 4 + kO, 52 + kO, 36 + kO, -0.25f, 0, 1.25f, 1, D3DTADDRESS_WRAP,
-     D3DTEXF_POINT, false, false, 0xFFFFFFFF},
+    {"BeyondTheTextureWrapped", 4 + kO, 4 + kO, 52 + kO, 36 + kO, -0.25f, 0, 1.25f, 1, D3DTADDRESS_WRAP, D3DTEXF_POINT,
+     false, false, 0xFFFFFFFF},
     {"BeyondTheTextureMirrored", 4 + kO, 4 + kO, 52 + kO, 36 + kO, -0.25f, 0, 1.25f, 1, D3DTADDRESS_MIRROR,
      D3DTEXF_POINT, true, false, 0xFFFFFFFF},
     {"AlphaTested", 12 + kO, 2 + kO, 44 + kO, 34 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, false, true,
@@ -48,23 +48,23 @@ const Scene kScenes[] = {
     // read as opaque but are written with the blend's result.
     {"BlendedOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
      false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
-    {"MirroredOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 1, 0, 0, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
-     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"MirroredOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 1, 0, 0, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
+     false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
     {"UpsideDown", 5 + kO, 9 + kO, 37 + kO, 41 + kO, 0, 1, 1, 0, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true, false,
      0xFFFFFFFF, D3DFMT_X8R8G8B8},
-    {"X8R8G8B8TextureBlended", 21 + kO, 3 + kO, 53 + kO, 35 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
-     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8},
-    {"ReplacingX8R8G8B8", 21 + kO, 3 + kO, 53 + kO, 35 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT, false,
-     false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"X8R8G8B8TextureBlended", 21 + kO, 3 + kO, 53 + kO, 35 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
+     false, 0xFFFFFFFF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8},
+    {"ReplacingX8R8G8B8", 21 + kO, 3 + kO, 53 + kO, 35 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT, false, false,
+     0xFFFFFFFF, D3DFMT_X8R8G8B8},
     {"ReplacingFromX8R8G8B8", 2 + kO, 13 + kO, 34 + kO, 45 + kO, 1, 0, 0, 1, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, false,
      false, 0xFFFFFFFF, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8},
-    {"HangingOffTheRightAndBottom", 40 + kO, 30 + kO, 72 + kO, 62 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP,
-     D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"HangingOffTheRightAndBottom", 40 + kO, 30 + kO, 72 + kO, 62 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
+     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
     // Part of the texture at one texel per pixel: a sub-rectangle, and beyond the edge (clamped).
-    {"SourceRectangle", 9 + kO, 11 + kO, 25 + kO, 19 + kO, 0.25f, 0.5f, 0.75f, 0.75f, D3DTADDRESS_CLAMP,
-     D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
-    {"PastTheTextureEdge", 9 + kO, 11 + kO, 49 + kO, 27 + kO, 0.5f, 0.5f, 1.75f, 1, D3DTADDRESS_CLAMP,
-     D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"SourceRectangle", 9 + kO, 11 + kO, 25 + kO, 19 + kO, 0.25f, 0.5f, 0.75f, 0.75f, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
+     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+    {"PastTheTextureEdge", 9 + kO, 11 + kO, 49 + kO, 27 + kO, 0.5f, 0.5f, 1.75f, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
+     true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
     // Point sampling where pixel centres fall on texel edges, or drift across them: rounding
     // decides, so only the general path may answer.
     {"OnTexelEdgesPoint", 10, 7, 42, 39, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT, true, false, 0xFFFFFFFF,
@@ -134,7 +134,7 @@ protected:
     TextureView texture_;
 };
 
-class FastPathTest : public SpriteStatesTest, public ::testing::WithParamInterface<Scene> {};
+class FastPathTest : public SpriteStatesTest, public ::testing::WithParamInterface<Scene> { };
 
 TEST_P(FastPathTest, ShortcutsDrawWhatTheGeneralPathDraws)
 {
@@ -175,32 +175,52 @@ std::vector<TLVertex> Joined(std::vector<TLVertex> a, const std::vector<TLVertex
 }
 
 const PairScene kPairScenes[] = {
-    {"TwoOverlappingSpritesAsAList", D3DPT_TRIANGLELIST, 4, Joined(SpriteList(3 + kO, 2 + kO), SpriteList(19 + kO, 9 + kO))},
-    {"OneTriangleTwice", D3DPT_TRIANGLELIST, 2,
-     {{5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-      {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-      {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1}}},
+    {"TwoOverlappingSpritesAsAList", D3DPT_TRIANGLELIST, 4,
+     Joined(SpriteList(3 + kO, 2 + kO), SpriteList(19 + kO, 9 + kO))},
+    {"OneTriangleTwice",
+     D3DPT_TRIANGLELIST,
+     2,
+     {{5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+      {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+      {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+      {5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+      {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+      {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1}}},
     // One mapping, with a gap between the triangles in most rows.
-    {"HalvesApart", D3DPT_TRIANGLELIST, 2,
-     {{5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-      {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {37 + kO, 13 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0.25f},
-      {37 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {15 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0.3125f, 1}}},
-    {"HalvesMappedDifferently", D3DPT_TRIANGLEFAN, 2,
-     {{8 + kO, 4 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {40 + kO, 4 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-      {40 + kO, 36 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {8 + kO, 36 + kO, 0.5f, 1, 0xFFFFFFFF, 0.25f, 1}}},
-    {"StripOffTheTexture", D3DPT_TRIANGLESTRIP, 4,
-     {{0 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, -0.5f, 0}, {0 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, -0.5f, 1},
-      {30 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, 0.4375f, 0}, {30 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, 0.4375f, 1},
-      {62 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, 1.4375f, 0}, {62 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, 1.4375f, 1}}},
+    {"HalvesApart",
+     D3DPT_TRIANGLELIST,
+     2,
+     {{5 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+      {37 + kO, 5 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+      {5 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+      {37 + kO, 13 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0.25f},
+      {37 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 1},
+      {15 + kO, 37 + kO, 0.5f, 1, 0xFFFFFFFF, 0.3125f, 1}}},
+    {"HalvesMappedDifferently",
+     D3DPT_TRIANGLEFAN,
+     2,
+     {{8 + kO, 4 + kO, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+      {40 + kO, 4 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+      {40 + kO, 36 + kO, 0.5f, 1, 0xFFFFFFFF, 1, 1},
+      {8 + kO, 36 + kO, 0.5f, 1, 0xFFFFFFFF, 0.25f, 1}}},
+    {"StripOffTheTexture",
+     D3DPT_TRIANGLESTRIP,
+     4,
+     {{0 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, -0.5f, 0},
+      {0 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, -0.5f, 1},
+      {30 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, 0.4375f, 0},
+      {30 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, 0.4375f, 1},
+      {62 + kO, 6 + kO, 0.5f, 1, 0xFFFFFFFF, 1.4375f, 0},
+      {62 + kO, 38 + kO, 0.5f, 1, 0xFFFFFFFF, 1.4375f, 1}}},
 };
 
-class PairTest : public SpriteStatesTest, public ::testing::WithParamInterface<PairScene> {};
+class PairTest : public SpriteStatesTest, public ::testing::WithParamInterface<PairScene> { };
 
 TEST_P(PairTest, PairedTrianglesDrawWhatSingleTrianglesDraw)
 {
     // The sprite's states on an X8R8G8B8 target, wrapping to reach past the texture.
-    const Scene sprite{"", 0, 0, 0, 0, 0, 0, 0, 0, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, true, false, 0xFFFFFFFF,
-                       D3DFMT_X8R8G8B8};
+    const Scene sprite{
+        "", 0, 0, 0, 0, 0, 0, 0, 0, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8};
     const PairScene& scene = GetParam();
     std::vector<DWORD> drawn[2];
     for (int fast = 0; fast < 2; ++fast) {
@@ -235,8 +255,13 @@ TEST_F(RasterTest, SteppedEdgesCoverWhatDividedEdgesCover)
         std::vector<TLVertex> triangle(3);
         for (TLVertex& v : triangle) {
             const bool outside = kind(random) == 0;
-            v = {outside ? far(random) : near(random), outside ? far(random) : near(random), 0.5f, 1,
-                 DWORD(random()) | 0xFF000000u, 0, 0};
+            v = {outside ? far(random) : near(random),
+                 outside ? far(random) : near(random),
+                 0.5f,
+                 1,
+                 DWORD(random()) | 0xFF000000u,
+                 0,
+                 0};
         }
         if (t % 4 == 1) {  // a sliver: the third corner close to the line through the first two
             triangle[2].x = triangle[0].x + (triangle[1].x - triangle[0].x) * 0.37f + 0.3f;

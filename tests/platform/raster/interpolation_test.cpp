@@ -25,18 +25,16 @@ TEST_F(RasterTest, ColourIsInterpolatedWithPerspective)
 
 TEST_F(RasterTest, EqualDepthsInterpolateLinearlyAndFlatShadingUsesTheFirstVertex)
 {
-    const std::vector<TLVertex> tri = {{0, 0, 0.5f, 1, 0xFF000000, 0, 0},
-                                       {10, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
-                                       {0, 10, 0.5f, 1, 0xFF0000FF, 0, 0}};
+    const std::vector<TLVertex> tri = {
+        {0, 0, 0.5f, 1, 0xFF000000, 0, 0}, {10, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {0, 10, 0.5f, 1, 0xFF0000FF, 0, 0}};
     ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, tri, 1), S_OK);
     EXPECT_EQ(At(4, 0), 0xFF660000u);  // red 0.4 of 255
     EXPECT_EQ(At(2, 4), 0xFF330066u);  // red 0.2, blue 0.4 of 255
 
     MakeTarget(16, 16);
     state_.shadeMode = D3DSHADE_FLAT;
-    const std::vector<TLVertex> flat = {{10, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
-                                        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
-                                        {0, 10, 0.5f, 1, 0xFF0000FF, 0, 0}};
+    const std::vector<TLVertex> flat = {
+        {10, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {0, 10, 0.5f, 1, 0xFF0000FF, 0, 0}};
     ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, flat, 1), S_OK);
     EXPECT_EQ(At(2, 4), 0xFF00FF00u);
     EXPECT_EQ(At(0, 0), 0xFF00FF00u);

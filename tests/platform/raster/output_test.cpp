@@ -51,10 +51,13 @@ struct AlphaTestCase {
 TEST_F(RasterTest, AlphaTestComparesWithTheReference)
 {
     const AlphaTestCase cases[] = {
+        // clang-format off
         {D3DCMP_NEVER, false, false, false},   {D3DCMP_LESS, true, false, false},
         {D3DCMP_EQUAL, false, true, false},    {D3DCMP_LESSEQUAL, true, true, false},
         {D3DCMP_GREATER, false, false, true},  {D3DCMP_NOTEQUAL, true, false, true},
-        {D3DCMP_GREATEREQUAL, false, true, true}, {D3DCMP_ALWAYS, true, true, true},
+        // clang-format on
+        {D3DCMP_GREATEREQUAL, false, true, true},
+        {D3DCMP_ALWAYS, true, true, true},
     };
     const DWORD texels[3] = {0x7E00FF00, 0x7F00FF00, 0x8000FF00};
     const TextureView texture = OneLevel(D3DFMT_A8R8G8B8, texels, 12, 3, 1);
@@ -81,8 +84,10 @@ protected:
     }
     HRESULT DrawAtDepth(float z, D3DCOLOR color)
     {
-        const std::vector<TLVertex> quad = {{-0.5f, -0.5f, z, 1, color, 0, 0}, {3.5f, -0.5f, z, 1, color, 0, 0},
-                                            {3.5f, 0.5f, z, 1, color, 0, 0}, {-0.5f, 0.5f, z, 1, color, 0, 0}};
+        const std::vector<TLVertex> quad = {{-0.5f, -0.5f, z, 1, color, 0, 0},
+                                            {3.5f, -0.5f, z, 1, color, 0, 0},
+                                            {3.5f, 0.5f, z, 1, color, 0, 0},
+                                            {-0.5f, 0.5f, z, 1, color, 0, 0}};
         return Draw(D3DPT_TRIANGLEFAN, quad, 2);
     }
     WORD Depth16(UINT x) const { return WORD(depth_[2 * x] | (depth_[2 * x + 1] << 8)); }
@@ -138,10 +143,11 @@ TEST_F(RasterTest, ClearFillsRectanglesInsideTheViewport)
     const D3DVIEWPORT8 viewport{1, 1, 6, 3, 0, 1};
     const D3DRECT rects[2] = {{0, 0, 3, 2}, {5, 2, 100, 100}};
     ASSERT_EQ(Clear(targets_, viewport, 2, rects, D3DCLEAR_TARGET, 0xFF8080A4, 0, 0), S_OK);
-    EXPECT_EQ(Coverage(), "........\n"
-                          ".##.....\n"
-                          ".....##.\n"
-                          ".....##.\n");
+    EXPECT_EQ(Coverage(),
+              "........\n"
+              ".##.....\n"
+              ".....##.\n"
+              ".....##.\n");
     EXPECT_EQ(At(1, 1), 0xFF8080A4u);
     EXPECT_EQ(Clear(targets_, viewport, 1, nullptr, D3DCLEAR_TARGET, 0, 0, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(Clear(targets_, viewport, 0, nullptr, D3DCLEAR_ZBUFFER, 0, 0, 0), D3DERR_INVALIDCALL);  // no depth

@@ -34,8 +34,8 @@ protected:
         width_ = width;
         height_ = height;
         pixels_.assign(size_t(width) * height, fill);
-        targets_.color = SurfaceView{reinterpret_cast<BYTE*>(pixels_.data()), INT(width * 4), width, height,
-                                     D3DFMT_A8R8G8B8};
+        targets_.color =
+            SurfaceView{reinterpret_cast<BYTE*>(pixels_.data()), INT(width * 4), width, height, D3DFMT_A8R8G8B8};
         state_.cullMode = D3DCULL_NONE;
         state_.stages[0].colorOp = D3DTOP_SELECTARG1;
         state_.stages[0].colorArg1 = D3DTA_DIFFUSE;

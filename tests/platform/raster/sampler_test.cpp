@@ -104,13 +104,16 @@ struct FormatCase {
 TEST_F(RasterTest, EveryFormatSamplesToTheSameArgb)
 {
     const FormatCase cases[] = {
-        {D3DFMT_A8R8G8B8, 0x80112233, 0x80112233}, {D3DFMT_X8R8G8B8, 0x00112233, 0xFF112233},
+        {D3DFMT_A8R8G8B8, 0x80112233, 0x80112233},
+        {D3DFMT_X8R8G8B8, 0x00112233, 0xFF112233},
+        // clang-format off
         {D3DFMT_R8G8B8, 0x00112233, 0xFF112233},   {D3DFMT_R5G6B5, 0xF800, 0xFFFF0000},
         {D3DFMT_R5G6B5, 0x07E0, 0xFF00FF00},       {D3DFMT_X1R5G5B5, 0x7C1F, 0xFFFF00FF},
         {D3DFMT_A1R5G5B5, 0x03E0, 0x0000FF00},     {D3DFMT_A4R4G4B4, 0x8421, 0x88442211},
         {D3DFMT_X4R4G4B4, 0x0F00, 0xFFFF0000},     {D3DFMT_R3G3B2, 0xE3, 0xFFFF0000 | 0xFF},
         {D3DFMT_A8R3G3B2, 0x401C, 0x4000FF00},     {D3DFMT_A8, 0x40, 0x40000000},
         {D3DFMT_L8, 0x40, 0xFF404040},             {D3DFMT_A8L8, 0x8040, 0x80404040},
+        // clang-format on
         {D3DFMT_A4L4, 0x3C, 0x33CCCCCC},
     };
     for (const FormatCase& c : cases) {
@@ -150,13 +153,13 @@ TEST(DxtDecode, AlphaBlocks)
     // DXT5: endpoints 255 and 0 (eight-value mode); texel 0 index 2, texel 1 index 7, texel 2 index 1.
     const BYTE eight[16] = {255, 0, 0x7A, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
     EXPECT_EQ(DecodeDxt5Texel(eight, 0, 0) >> 24, 219u);  // (6*255 + 3) / 7
-    EXPECT_EQ(DecodeDxt5Texel(eight, 1, 0) >> 24, 36u);   // (1*255 + 6*0 + 3) / 7
+    EXPECT_EQ(DecodeDxt5Texel(eight, 1, 0) >> 24, 36u);  // (1*255 + 6*0 + 3) / 7
     EXPECT_EQ(DecodeDxt5Texel(eight, 2, 0) >> 24, 0u);
     // Endpoints 0 and 255 (six-value mode): indices 6 and 7 are 0 and 255.
     const BYTE six[16] = {0, 255, 0xBE, 0x00, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-    EXPECT_EQ(DecodeDxt5Texel(six, 0, 0) >> 24, 0u);    // index 6
+    EXPECT_EQ(DecodeDxt5Texel(six, 0, 0) >> 24, 0u);  // index 6
     EXPECT_EQ(DecodeDxt5Texel(six, 1, 0) >> 24, 255u);  // index 7
-    EXPECT_EQ(DecodeDxt5Texel(six, 2, 0) >> 24, 51u);   // index 2: (255 + 2) / 5
+    EXPECT_EQ(DecodeDxt5Texel(six, 2, 0) >> 24, 51u);  // index 2: (255 + 2) / 5
 }
 
 TEST_F(RasterTest, BlockTexturesAreSampledThroughTheirBlocks)
@@ -190,8 +193,8 @@ TEST(SamplerReference, SpanRoutinesAgreeWithTheReference)
                 for (float v : coordinates) {
                     DWORD fast = 0;
                     sampler.sample(sampler, &u, &v, 1, &fast);
-                    EXPECT_EQ(fast, SampleReference(sampler, FindTexelFetch(D3DFMT_R5G6B5),
-                                                    filter == D3DTEXF_LINEAR, u, v))
+                    EXPECT_EQ(fast,
+                              SampleReference(sampler, FindTexelFetch(D3DFMT_R5G6B5), filter == D3DTEXF_LINEAR, u, v))
                         << "mode " << mode << " filter " << filter << " at " << u << "," << v;
                 }
         }
@@ -204,8 +207,20 @@ TEST(SamplerReference, LinearShortcutForThirtyTwoBitTexturesAgreesWithTheReferen
     std::vector<DWORD> texels(8 * 4);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = DWORD(0x9E3779B9u * (i + 1));
-    std::vector<float> coordinates = {-3.7f, -1.0f, -0.1f, 0.0f, 0.13f, 0.5f, 0.77f, 1.0f, 1.3f, 2.9f, 1e9f, -1e9f,
-                                      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    std::vector<float> coordinates = {-3.7f,
+                                      -1.0f,
+                                      -0.1f,
+                                      0.0f,
+                                      0.13f,
+                                      0.5f,
+                                      0.77f,
+                                      1.0f,
+                                      1.3f,
+                                      2.9f,
+                                      1e9f,
+                                      -1e9f,
+                                      std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity()};
     for (int i = 0; i < 40; ++i)
         coordinates.push_back(-1.5f + 0.0917f * float(i));
     struct Shape {
@@ -215,8 +230,8 @@ TEST(SamplerReference, LinearShortcutForThirtyTwoBitTexturesAgreesWithTheReferen
         for (const Shape shape : {Shape{8, 4}, Shape{5, 3}})
             for (DWORD modeU : {DWORD(D3DTADDRESS_CLAMP), DWORD(D3DTADDRESS_WRAP)})
                 for (DWORD modeV : {DWORD(D3DTADDRESS_CLAMP), DWORD(D3DTADDRESS_WRAP)}) {
-                    const TextureView texture = OneLevel(format, texels.data(), INT(shape.width * 4), shape.width,
-                                                         shape.height);
+                    const TextureView texture =
+                        OneLevel(format, texels.data(), INT(shape.width * 4), shape.width, shape.height);
                     StageState stage;
                     stage.addressU = modeU;
                     stage.addressV = modeV;
@@ -252,8 +267,8 @@ TEST(SamplerRows, PackedSixteenBitRunsDecodeEveryValueAsTheFetchDoes)
     struct Run {
         int x, count;
     };
-    for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4,
-                             D3DFMT_A8R3G3B2}) {
+    for (D3DFORMAT format :
+         {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_A8R3G3B2}) {
         const TextureView texture = OneLevel(format, texels.data(), 512, 256, 256);
         Sampler sampler;
         ASSERT_TRUE(PrepareSampler(StageState{}, texture, 0, D3DTEXF_POINT, sampler));

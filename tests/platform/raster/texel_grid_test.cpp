@@ -24,12 +24,12 @@ public:
 
 struct GridCase {
     const char* name;
-    float left, top, right, bottom; // the quad's upper-left triangle, in pixels
+    float left, top, right, bottom;  // the quad's upper-left triangle, in pixels
     float u0, v0, u1, v1;
-    float rhwRight; // 1 everywhere else
+    float rhwRight;  // 1 everywhere else
     bool holds;
     int uStep, vStep;
-    int firstTexelX, firstTexelY; // of the triangle's first pixel
+    int firstTexelX, firstTexelY;  // of the triangle's first pixel
 };
 
 constexpr int kSize = 32;
@@ -51,36 +51,36 @@ bool Grid(const GridCase& c, TexelGrid& grid)
     const Vertex b = vertex(c.right, c.top, c.rhwRight, c.u1, c.v0);
     const Vertex d = vertex(c.left, c.bottom, 1, c.u0, c.v1);
     GradientRecorder recorder;
-    RasterizeTriangle(a, b, d, kColorAttributes + 2, D3DCULL_NONE, ViewportRect{ 0, 0, 512, 512 }, recorder);
+    RasterizeTriangle(a, b, d, kColorAttributes + 2, D3DCULL_NONE, ViewportRect{0, 0, 512, 512}, recorder);
     EXPECT_TRUE(recorder.seen) << c.name;
     const Gradients& g = recorder.gradients;
     return FindTexelGrid(g, g.attributes[kColorAttributes], g.attributes[kColorAttributes + 1], 1.0f / g.rhw.at, kSize,
-               kSize, grid)
-        && (grid.column == g.firstColumn && grid.row == g.firstRow);
+                         kSize, grid) &&
+        (grid.column == g.firstColumn && grid.row == g.firstRow);
 }
 
 TEST(TexelGridTest, HoldsOnlyWhereEveryPixelIsSafelyInsideItsTexel)
 {
-    constexpr float kO = -0.5f; // the sprite's half-pixel offset
+    constexpr float kO = -0.5f;  // the sprite's half-pixel offset
     const GridCase cases[] = {
-        { "at texture size", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 0, 0, 1, 1, 1, true, 1, 1, 0, 0 },
-        { "mirrored", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 1, 0, 0, 1, 1, true, -1, 1, 31, 0 },
-        { "flipped", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 0, 1, 1, 0, 1, true, 1, -1, 0, 31 },
-        { "part of the texture", 3 + kO, 4 + kO, 11 + kO, 8 + kO, 0.5f, 0.25f, 0.75f, 0.375f, 1, true, 1, 1, 16, 8 },
-        { "beyond the texture", 3 + kO, 4 + kO, 67 + kO, 20 + kO, -0.5f, 1, 1.5f, 1.5f, 1, true, 1, 1, -16, 32 },
-        { "a fifth of a pixel off", 10.2f + kO, 7 + kO, 42.2f + kO, 39 + kO, 0, 0, 1, 1, 1, true, 1, 1, 0, 0 },
-        { "centres on texel edges", 10, 7, 42, 39, 0, 0, 1, 1, 1, false, 0, 0, 0, 0 },
-        { "a third of a pixel off", 10 + kO, 7.33f + kO, 42 + kO, 39.33f + kO, 0, 0, 1, 1, 1, false, 0, 0, 0, 0 },
-        { "stretched by a pixel", 10 + kO, 7 + kO, 43 + kO, 39 + kO, 0, 0, 1, 1, 1, false, 0, 0, 0, 0 },
+        {"at texture size", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 0, 0, 1, 1, 1, true, 1, 1, 0, 0},
+        {"mirrored", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 1, 0, 0, 1, 1, true, -1, 1, 31, 0},
+        {"flipped", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 0, 1, 1, 0, 1, true, 1, -1, 0, 31},
+        {"part of the texture", 3 + kO, 4 + kO, 11 + kO, 8 + kO, 0.5f, 0.25f, 0.75f, 0.375f, 1, true, 1, 1, 16, 8},
+        {"beyond the texture", 3 + kO, 4 + kO, 67 + kO, 20 + kO, -0.5f, 1, 1.5f, 1.5f, 1, true, 1, 1, -16, 32},
+        {"a fifth of a pixel off", 10.2f + kO, 7 + kO, 42.2f + kO, 39 + kO, 0, 0, 1, 1, 1, true, 1, 1, 0, 0},
+        {"centres on texel edges", 10, 7, 42, 39, 0, 0, 1, 1, 1, false, 0, 0, 0, 0},
+        {"a third of a pixel off", 10 + kO, 7.33f + kO, 42 + kO, 39.33f + kO, 0, 0, 1, 1, 1, false, 0, 0, 0, 0},
+        {"stretched by a pixel", 10 + kO, 7 + kO, 43 + kO, 39 + kO, 0, 0, 1, 1, 1, false, 0, 0, 0, 0},
         // A thousandth more than a texel per pixel drifts a tenth of a texel over 100 pixels, and
         // too far from the centres over 400.
-        { "a thousandth stretched over 100", 0 + kO, 0 + kO, 100 + kO, 32 + kO, 0, 0, 100.1f / 32, 1, 1, true, 1, 1, 0,
-            0 },
-        { "a thousandth stretched over 400", 0 + kO, 0 + kO, 400 + kO, 32 + kO, 0, 0, 400.4f / 32, 1, 1, false, 0, 0, 0,
-            0 },
-        { "two texels per pixel", 10 + kO, 7 + kO, 26 + kO, 39 + kO, 0, 0, 1, 1, 1, false, 0, 0, 0, 0 },
-        { "in perspective", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 0, 0, 1, 1, 0.999f, false, 0, 0, 0, 0 },
-        { "far along the texture", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 1e6f, 0, 1e6f + 1, 1, 1, false, 0, 0, 0, 0 },
+        {"a thousandth stretched over 100", 0 + kO, 0 + kO, 100 + kO, 32 + kO, 0, 0, 100.1f / 32, 1, 1, true, 1, 1, 0,
+         0},
+        {"a thousandth stretched over 400", 0 + kO, 0 + kO, 400 + kO, 32 + kO, 0, 0, 400.4f / 32, 1, 1, false, 0, 0, 0,
+         0},
+        {"two texels per pixel", 10 + kO, 7 + kO, 26 + kO, 39 + kO, 0, 0, 1, 1, 1, false, 0, 0, 0, 0},
+        {"in perspective", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 0, 0, 1, 1, 0.999f, false, 0, 0, 0, 0},
+        {"far along the texture", 10 + kO, 7 + kO, 42 + kO, 39 + kO, 1e6f, 0, 1e6f + 1, 1, 1, false, 0, 0, 0, 0},
     };
     for (const GridCase& c : cases) {
         TexelGrid grid{};
@@ -96,5 +96,5 @@ TEST(TexelGridTest, HoldsOnlyWhereEveryPixelIsSafelyInsideItsTexel)
     }
 }
 
-} // namespace
-} // namespace zolk::platform::raster::testing
+}  // namespace
+}  // namespace zolk::platform::raster::testing

@@ -15,14 +15,14 @@ DWORD ExpectedBlend(DWORD s, DWORD d)
     DWORD out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const DWORD x = ((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a);
-        out |= ((2 * x + 255) / 510) << shift; // x / 255 rounded half up
+        out |= ((2 * x + 255) / 510) << shift;  // x / 255 rounded half up
     }
     return out;
 }
 
 std::vector<SimdLevel> LevelsHere()
 {
-    std::vector<SimdLevel> levels{ SimdLevel::Plain, SimdLevel::Sse2 };
+    std::vector<SimdLevel> levels{SimdLevel::Plain, SimdLevel::Sse2};
     if (BestSimdLevel() == SimdLevel::Avx2)
         levels.push_back(SimdLevel::Avx2);
     return levels;
@@ -36,7 +36,7 @@ struct RowCase {
 TEST(TexelRowsTest, EveryLevelShadesEveryLengthBothWaysAsWrittenOut)
 {
     std::mt19937 random(5);
-    constexpr int kLongest = 70; // past several whole vector steps, with every remainder
+    constexpr int kLongest = 70;  // past several whole vector steps, with every remainder
     std::vector<DWORD> texels(kLongest), background(kLongest);
     for (DWORD& t : texels)
         t = random();
@@ -46,17 +46,17 @@ TEST(TexelRowsTest, EveryLevelShadesEveryLengthBothWaysAsWrittenOut)
     texels[3] &= 0x00FFFFFF;
     texels[4] |= 0xFF000000;
     const RowCase cases[] = {
-        { TexelRowOp::BlendSourceAlpha, 0, 0 },
-        { TexelRowOp::BlendSourceAlpha, 0, 0xFF000000 },
-        { TexelRowOp::BlendSourceAlpha, 0xFF000000, 0xFF000000 },
-        { TexelRowOp::Replace, 0, 0 },
-        { TexelRowOp::Replace, 0xFF000000, 0 },
+        {TexelRowOp::BlendSourceAlpha, 0, 0},
+        {TexelRowOp::BlendSourceAlpha, 0, 0xFF000000},
+        {TexelRowOp::BlendSourceAlpha, 0xFF000000, 0xFF000000},
+        {TexelRowOp::Replace, 0, 0},
+        {TexelRowOp::Replace, 0xFF000000, 0},
     };
     for (SimdLevel level : LevelsHere()) {
         for (const RowCase& c : cases) {
             const TexelRowFunction shade = FindTexelRowFunction(c.op, level);
             ASSERT_NE(shade, nullptr);
-            for (int step : { 1, -1 }) {
+            for (int step : {1, -1}) {
                 for (int count = 0; count <= kLongest; ++count) {
                     // A guard pixel after the run must stay as it is.
                     std::vector<DWORD> target(background.begin(), background.begin() + count);
@@ -67,8 +67,8 @@ TEST(TexelRowsTest, EveryLevelShadesEveryLengthBothWaysAsWrittenOut)
                     shade(first, step, target.data(), count, c.texelAlpha, c.targetAlpha);
                     for (int i = 0; i < count; ++i) {
                         const DWORD s = first[i * step] | c.texelAlpha;
-                        const DWORD expected
-                            = c.op == TexelRowOp::Replace ? s : ExpectedBlend(s, background[size_t(i)] | c.targetAlpha);
+                        const DWORD expected =
+                            c.op == TexelRowOp::Replace ? s : ExpectedBlend(s, background[size_t(i)] | c.targetAlpha);
                         ASSERT_EQ(target[size_t(i)], expected)
                             << "level " << int(level) << " op " << int(c.op) << " step " << step << " count " << count
                             << " pixel " << i;
@@ -101,5 +101,5 @@ TEST(TexelRowsTest, BlendIsExactForEveryAlphaSourceAndDestination)
     }
 }
 
-} // namespace
-} // namespace zolk::platform::raster::testing
+}  // namespace
+}  // namespace zolk::platform::raster::testing

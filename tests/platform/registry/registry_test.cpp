@@ -22,8 +22,8 @@ protected:
     void SetUp() override
     {
         directory = std::filesystem::temp_directory_path() /
-                    ("zolk_registry_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("zolk_registry_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(directory);
     }
     void TearDown() override
@@ -90,7 +90,8 @@ TEST_F(RegistryTest, FileProblemsAreReportedButGoodLinesKept)
 TEST_F(RegistryTest, KeysAboveAValueExist)
 {
     ASSERT_EQ(UseFile("[Software\\Microsoft\\Direct3D]\n\"A\"=dword:1\n[Software\\Microsoft-Other]\n"), ERROR_SUCCESS);
-    for (const char* path : {"Software", "software\\microsoft", "Software\\Microsoft-Other", "Software\\Microsoft\\Direct3D"}) {
+    for (const char* path :
+         {"Software", "software\\microsoft", "Software\\Microsoft-Other", "Software\\Microsoft\\Direct3D"}) {
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, path, &key), ERROR_SUCCESS) << path;
         EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);

@@ -83,12 +83,14 @@ TEST(CodePage, Utf8FaultsBecomeReplacementsOrFail)
         std::u16string expected;
     };
     const Case cases[] = {
+        // clang-format off
         {"\xc0\x80", u"\uFFFD\uFFFD"},                  // overlong two-byte zero
         {"a\xe2\x82", u"a\uFFFD"},                      // cut short at the end
         {"\xe2\x82z", u"\uFFFDz"},                      // cut short before a plain byte
         {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},        // an encoded surrogate
         {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\x80x", u"\uFFFDx"},                          // a lone continuation byte
+        // clang-format on
         {"\xff", u"\uFFFD"},
     };
     for (const Case& c : cases) {
@@ -104,7 +106,9 @@ TEST(CodePage, Utf8EncodesAndReplacesLoneSurrogates)
 {
     EXPECT_EQ(ToNarrow(CP_UTF8, u"\u00e5\u20ac\U0001F600"), "\xc3\xa5\xe2\x82\xac\xf0\x9f\x98\x80");
     const std::u16string lone = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00)};
-    EXPECT_EQ(ToNarrow(CP_UTF8, lone), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(ToNarrow(CP_UTF8, lone),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
     char out[16];
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone.data(), 4, out, 16, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));

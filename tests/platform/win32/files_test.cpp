@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         directory = std::filesystem::temp_directory_path() /
-                    ("zolk_files_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("zolk_files_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(directory);
     }
     void TearDown() override { std::filesystem::remove_all(directory); }
@@ -141,10 +141,13 @@ TEST_F(FilesTest, ShareModesOfOpenHandlesAreEnforced)
         bool secondOpens;
     };
     const Case cases[] = {
+        // clang-format off
         {R, SR, R, SR, true},           {R, SR, W, SR | SW, false},   // the first shares no writing
         {W, 0, R, SR | SW, false},      {R, SR | SW, W, SR | SW, true},
-        {W, SR, R, SR, false},          // the second must share the first's writing
-        {W, SR, R, SR | SW, true},      {R | W, SR | SW, R | W, SR | SW, true},
+        // clang-format on
+        {W, SR, R, SR, false},  // the second must share the first's writing
+        {W, SR, R, SR | SW, true},
+        {R | W, SR | SW, R | W, SR | SW, true},
     };
     for (const Case& c : cases) {
         HANDLE first = Open(path, c.firstAccess, c.firstShare, OPEN_EXISTING);

@@ -19,8 +19,9 @@ void RequestDebugRuntime(bool on)
 {
     if (on) {
         const DWORD one = 1;
-        ASSERT_EQ(ZolkPlatformSetRegistryValue(HKEY_LOCAL_MACHINE, kDirect3DKey, "LoadDebugRuntime", REG_DWORD, &one, 4),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            ZolkPlatformSetRegistryValue(HKEY_LOCAL_MACHINE, kDirect3DKey, "LoadDebugRuntime", REG_DWORD, &one, 4),
+            ERROR_SUCCESS);
     } else {
         ZolkPlatformRemoveRegistryValue(HKEY_LOCAL_MACHINE, kDirect3DKey, "LoadDebugRuntime");
     }
@@ -129,10 +130,9 @@ TEST(ModulesDeathTest, MarkedRuntimeStaysLoaded)
         {
             RequestDebugRuntime(false);
             const bool ok = GetModuleHandleA("d3d8.dll") == nullptr && ZolkPlatformMarkModuleLoaded("d3d8.dll") &&
-                            GetModuleHandleA("d3d8.dll") != nullptr && !ZolkPlatformMarkModuleLoaded("d3d8d.dll") &&
-                            GetLastError() == DWORD(ERROR_MOD_NOT_FOUND) &&
-                            FreeLibrary(LoadLibraryA("d3d8.dll")) && GetModuleHandleA("d3d8.dll") != nullptr &&
-                            !ZolkPlatformMarkModuleLoaded("other.dll");
+                GetModuleHandleA("d3d8.dll") != nullptr && !ZolkPlatformMarkModuleLoaded("d3d8d.dll") &&
+                GetLastError() == DWORD(ERROR_MOD_NOT_FOUND) && FreeLibrary(LoadLibraryA("d3d8.dll")) &&
+                GetModuleHandleA("d3d8.dll") != nullptr && !ZolkPlatformMarkModuleLoaded("other.dll");
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

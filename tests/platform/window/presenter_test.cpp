@@ -41,8 +41,8 @@ struct FormatCase {
 TEST_F(PresenterTest, SixteenBitFramesWidenByReplicatingBits)
 {
     const FormatCase cases[] = {
-        {D3DFMT_R5G6B5, 0xF800, 0xFFFF0000}, {D3DFMT_R5G6B5, 0x07E0, 0xFF00FF00},
-        {D3DFMT_R5G6B5, 0x8410, 0xFF848284}, {D3DFMT_X1R5G5B5, 0x7C00, 0xFFFF0000},
+        {D3DFMT_R5G6B5, 0xF800, 0xFFFF0000},   {D3DFMT_R5G6B5, 0x07E0, 0xFF00FF00},
+        {D3DFMT_R5G6B5, 0x8410, 0xFF848284},   {D3DFMT_X1R5G5B5, 0x7C00, 0xFFFF0000},
         {D3DFMT_X1R5G5B5, 0x03E0, 0xFF00FF00}, {D3DFMT_A1R5G5B5, 0x001F, 0xFF0000FF},
         {D3DFMT_A1R5G5B5, 0x4210, 0xFF848484},
     };
@@ -65,8 +65,8 @@ TEST_F(PresenterTest, KeepsTheLastFrameTopRowFirstWhateverThePitch)
     ASSERT_TRUE(GetLastPresentedFrame(frame));
     ASSERT_EQ(frame.width, 3u);
     ASSERT_EQ(frame.height, 2u);
-    EXPECT_EQ(frame.pixels, (std::vector<DWORD>{0xFF010203, 0xFF112233, 0xFF445566, 0xFF040506, 0xFF070809,
-                                                0xFF0A0B0C}));
+    EXPECT_EQ(frame.pixels,
+              (std::vector<DWORD>{0xFF010203, 0xFF112233, 0xFF445566, 0xFF040506, 0xFF070809, 0xFF0A0B0C}));
     EXPECT_EQ(PresentedFrameCount(), 1u);
 }
 

@@ -56,8 +56,8 @@ protected:
 
     HWND CreateShown()
     {
-        HWND window = CreateWindowExA(0, "Recorder", "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 64,
-                                      32, nullptr, nullptr, nullptr, nullptr);
+        HWND window = CreateWindowExA(0, "Recorder", "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 64, 32,
+                                      nullptr, nullptr, nullptr, nullptr);
         EXPECT_NE(window, nullptr);
         ShowWindow(window, SW_SHOW);
         UpdateWindow(window);

@@ -47,7 +47,7 @@ TEST_F(WindowTest, CreationShowingAndPaintingSendMessagesInOrder)
     UpdateWindow(window);
     UpdateWindow(window);  // nothing left to paint
     const std::vector<Received> expected = {
-        {window, WM_NCCREATE, 0},   {window, WM_CREATE, 0},   {window, WM_SHOWWINDOW, TRUE},
+        {window, WM_NCCREATE, 0},       {window, WM_CREATE, 0},           {window, WM_SHOWWINDOW, TRUE},
         {window, WM_ACTIVATEAPP, TRUE}, {window, WM_ACTIVATE, WA_ACTIVE}, {window, WM_SETFOCUS, 0},
         {window, WM_PAINT, 0},
     };

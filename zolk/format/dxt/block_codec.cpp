@@ -55,17 +55,12 @@ PixelCodec* CreateBlockCodec(const BlitEndpoint& endpoint)
 }
 
 BlockCodec::BlockCodec(const BlitEndpoint& endpoint, const dxt::BlockFormat& blockFormat)
-    : PixelCodec(endpoint, 0, RangeUnsigned),
-      m_block(blockFormat),
+    : PixelCodec(endpoint, 0, RangeUnsigned), m_block(blockFormat),
       m_replicate(endpoint.extent.right == 1 || endpoint.extent.right == 2 || endpoint.extent.bottom == 1 ||
                   endpoint.extent.bottom == 2),
-      m_xMask(ReplicationMask(endpoint.extent.right)),
-      m_yMask(ReplicationMask(endpoint.extent.bottom)),
-      m_imageWidth(endpoint.extent.right),
-      m_imageHeight(endpoint.extent.bottom),
-      m_aligned(AlignToBlocks(region)),
-      m_blocksPerRow((m_aligned.right - m_aligned.left) / 4),
-      m_blockRows((m_aligned.bottom - m_aligned.top) / 4)
+      m_xMask(ReplicationMask(endpoint.extent.right)), m_yMask(ReplicationMask(endpoint.extent.bottom)),
+      m_imageWidth(endpoint.extent.right), m_imageHeight(endpoint.extent.bottom), m_aligned(AlignToBlocks(region)),
+      m_blocksPerRow((m_aligned.right - m_aligned.left) / 4), m_blockRows((m_aligned.bottom - m_aligned.top) / 4)
 {
 }
 
@@ -74,8 +69,8 @@ BlockCodec::~BlockCodec() = default;
 BYTE* BlockCodec::BlockAddress(UINT blockRow, UINT blockColumn, UINT slice) const
 {
     return pixels + static_cast<ptrdiff_t>(rowPitch) * blockRow +
-           static_cast<ptrdiff_t>(m_aligned.left / 4 + blockColumn) * m_block.blockBytes +
-           static_cast<ptrdiff_t>(slicePitch) * slice;
+        static_cast<ptrdiff_t>(m_aligned.left / 4 + blockColumn) * m_block.blockBytes +
+        static_cast<ptrdiff_t>(slicePitch) * slice;
 }
 
 void BlockCodec::DecodeBlockRow(UINT blockRow, UINT slice, ZolkColor* texels) const
@@ -165,9 +160,9 @@ void BlockCodec::QuantizeColorKey()
     const float alphaInverse = m_block.alphaScale == 15 ? dxt::kInv15 : dxt::kInv255;
     const ZolkColor k = keyColor;
     keyColor = {static_cast<float>(dxt::Quantize(k.r, 31.0f)) * dxt::kInv31,
-        static_cast<float>(dxt::Quantize(k.g, 63.0f)) * dxt::kInv63,
-        static_cast<float>(dxt::Quantize(k.b, 31.0f)) * dxt::kInv31,
-        static_cast<float>(dxt::Quantize(k.a, alphaScale)) * alphaInverse};
+                static_cast<float>(dxt::Quantize(k.g, 63.0f)) * dxt::kInv63,
+                static_cast<float>(dxt::Quantize(k.b, 31.0f)) * dxt::kInv31,
+                static_cast<float>(dxt::Quantize(k.a, alphaScale)) * alphaInverse};
 }
 
 std::uint32_t BlockCodec::RowBits(UINT row) const
@@ -231,7 +226,7 @@ void BlockCodec::FillPadding(UINT blockTop, ZolkColor* texels) const
         for (UINT k = 0; k < m_blocksPerRow; ++k)
             for (UINT j = lastRow + 1; j < 4; ++j)
                 std::memcpy(texels + k * kTexelsPerBlock + j * 4, texels + k * kTexelsPerBlock + lastRow * 4,
-                    4 * sizeof(ZolkColor));
+                            4 * sizeof(ZolkColor));
     }
     if (m_xMask == 3 && m_imageWidth != 0 && m_aligned.right > m_imageWidth) {
         const UINT last = m_blocksPerRow - 1;
@@ -309,8 +304,8 @@ HRESULT CopyBlocks(const PixelCodec& source, const PixelCodec& destination)
     const auto address = [&](const PixelCodec& codec, UINT blockRow, UINT z) {
         const TexelBox& r = codec.region;
         return codec.pixels + static_cast<ptrdiff_t>(codec.rowPitch) * (r.top / 4 + blockRow) +
-               static_cast<ptrdiff_t>(r.left / 4) * blockFormat->blockBytes +
-               static_cast<ptrdiff_t>(codec.slicePitch) * (r.front + z);
+            static_cast<ptrdiff_t>(r.left / 4) * blockFormat->blockBytes +
+            static_cast<ptrdiff_t>(codec.slicePitch) * (r.front + z);
     };
     for (UINT z = 0; z < destination.depth; ++z)
         for (UINT r = 0; r * 4 < destination.height; ++r)

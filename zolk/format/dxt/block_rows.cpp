@@ -46,7 +46,7 @@ void EncodePremultipliedBlocks(const ZolkColor* texels, unsigned count, std::uin
 }  // namespace
 
 void EncodeColorBlocks(const ZolkColor* texels, unsigned count, std::uint8_t* blocks, unsigned stride,
-    bool allowTransparency)
+                       bool allowTransparency)
 {
     const ZolkColor* lanes[4];
     std::uint8_t* targets[4];

@@ -19,6 +19,6 @@ void EncodeDxt5Blocks(const ZolkColor* texels, unsigned count, std::uint8_t* blo
 
 // Colour blocks every `stride` bytes from `blocks`; as EncodeColorBlock for each.
 void EncodeColorBlocks(const ZolkColor* texels, unsigned count, std::uint8_t* blocks, unsigned stride,
-    bool allowTransparency);
+                       bool allowTransparency);
 
 }  // namespace zolk::dxt

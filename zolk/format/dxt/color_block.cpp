@@ -30,7 +30,7 @@ constexpr std::uint8_t kAllTransparentBlock[8] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 
 ZolkColor UnpackColor565(std::uint32_t packed)
 {
     return {static_cast<float>((packed >> 11) & 31) * kInv31, static_cast<float>((packed >> 5) & 63) * kInv63,
-        static_cast<float>(packed & 31) * kInv31, 1.0f};
+            static_cast<float>(packed & 31) * kInv31, 1.0f};
 }
 
 std::uint16_t PackColor565(Vec3 color)
@@ -49,7 +49,7 @@ void DecodeColorBlock(const std::uint8_t* block, ZolkColor* texels)
     const ZolkColor e1 = UnpackColor565(color1);
     const auto lerp = [&](float t) {
         return ZolkColor{e0.r + (e1.r - e0.r) * t, e0.g + (e1.g - e0.g) * t, e0.b + (e1.b - e0.b) * t,
-            e0.a + (e1.a - e0.a) * t};
+                         e0.a + (e1.a - e0.a) * t};
     };
     ZolkColor palette[4] = {e0, e1, {}, {}};
     if (color0 > color1) {
@@ -70,12 +70,18 @@ ColorEndpoints FitColorEndpoints(const Vec3* points, int mode)
     Vec3 hi{0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 16; ++i) {
         const Vec3 p = points[i];
-        if (p.r < lo.r) lo.r = p.r;
-        if (p.g < lo.g) lo.g = p.g;
-        if (p.b < lo.b) lo.b = p.b;
-        if (p.r > hi.r) hi.r = p.r;
-        if (p.g > hi.g) hi.g = p.g;
-        if (p.b > hi.b) hi.b = p.b;
+        if (p.r < lo.r)
+            lo.r = p.r;
+        if (p.g < lo.g)
+            lo.g = p.g;
+        if (p.b < lo.b)
+            lo.b = p.b;
+        if (p.r > hi.r)
+            hi.r = p.r;
+        if (p.g > hi.g)
+            hi.g = p.g;
+        if (p.b > hi.b)
+            hi.b = p.b;
     }
 
     const Vec3 extent = hi - lo;
@@ -186,7 +192,8 @@ void EncodeColorBlock(const ZolkColor* texels, std::uint8_t* block, bool allowTr
         for (int i = 0; i < 16; ++i) {
             const Vec3 v = input[i] + error[i];
             const Vec3 q{static_cast<float>(Quantize(v.r, 31.0f)) * kInv31,
-                static_cast<float>(Quantize(v.g, 63.0f)) * kInv63, static_cast<float>(Quantize(v.b, 31.0f)) * kInv31};
+                         static_cast<float>(Quantize(v.g, 63.0f)) * kInv63,
+                         static_cast<float>(Quantize(v.b, 31.0f)) * kInv31};
             DiffuseError(error, i, v - q);
             points[i] = Weighted(q, kWeights);
         }

@@ -27,8 +27,14 @@ inline Lanes3 Select(__m128 mask, const Lanes3& a, const Lanes3& b)
     return {Select(mask, a.r, b.r), Select(mask, a.g, b.g), Select(mask, a.b, b.b)};
 }
 
-inline Lanes3 Add(const Lanes3& a, const Lanes3& b) { return {_mm_add_ps(a.r, b.r), _mm_add_ps(a.g, b.g), _mm_add_ps(a.b, b.b)}; }
-inline Lanes3 Sub(const Lanes3& a, const Lanes3& b) { return {_mm_sub_ps(a.r, b.r), _mm_sub_ps(a.g, b.g), _mm_sub_ps(a.b, b.b)}; }
+inline Lanes3 Add(const Lanes3& a, const Lanes3& b)
+{
+    return {_mm_add_ps(a.r, b.r), _mm_add_ps(a.g, b.g), _mm_add_ps(a.b, b.b)};
+}
+inline Lanes3 Sub(const Lanes3& a, const Lanes3& b)
+{
+    return {_mm_sub_ps(a.r, b.r), _mm_sub_ps(a.g, b.g), _mm_sub_ps(a.b, b.b)};
+}
 inline Lanes3 Mul(const Lanes3& a, __m128 s) { return {_mm_mul_ps(a.r, s), _mm_mul_ps(a.g, s), _mm_mul_ps(a.b, s)}; }
 inline __m128 Dot(const Lanes3& a, const Lanes3& b)
 {
@@ -36,7 +42,10 @@ inline __m128 Dot(const Lanes3& a, const Lanes3& b)
 }
 
 // The half-up quantiser, as an integer and back as a float of the code.
-inline __m128i QuantizeLanes(__m128 x, __m128 scale) { return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(x, scale), Splat(0.5f))); }
+inline __m128i QuantizeLanes(__m128 x, __m128 scale)
+{
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(x, scale), Splat(0.5f)));
+}
 inline __m128 Saturate(__m128 x) { return _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), Splat(1.0f)); }
 
 void DiffuseError(Lanes3 (&error)[16], int i, const Lanes3& e)
@@ -69,20 +78,20 @@ LaneEndpoints FitFourColorEndpoints(const Lanes3 (&points)[16])
         hi = {_mm_max_ps(p.r, hi.r), _mm_max_ps(p.g, hi.g), _mm_max_ps(p.b, hi.b)};
     }
     const Lanes3 extent = Sub(hi, lo);
-    const __m128 lengthSquared =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(extent.b, extent.b), _mm_mul_ps(extent.g, extent.g)), _mm_mul_ps(extent.r, extent.r));
+    const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(extent.b, extent.b), _mm_mul_ps(extent.g, extent.g)),
+                                            _mm_mul_ps(extent.r, extent.r));
     const __m128 degenerate = _mm_cmplt_ps(lengthSquared, Splat(kSmallestNormal));
 
     const Lanes3 middle = Mul(Add(hi, lo), Splat(0.5f));
     const Lanes3 inverse{_mm_div_ps(extent.r, lengthSquared), _mm_div_ps(extent.g, lengthSquared),
-        _mm_div_ps(extent.b, lengthSquared)};
+                         _mm_div_ps(extent.b, lengthSquared)};
     __m128 sums[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     for (const Lanes3& p : points) {
         const __m128 x = _mm_mul_ps(_mm_sub_ps(p.r, middle.r), inverse.r);
         const __m128 y = _mm_mul_ps(_mm_sub_ps(p.g, middle.g), inverse.g);
         const __m128 z = _mm_mul_ps(_mm_sub_ps(p.b, middle.b), inverse.b);
         const __m128 d[4] = {_mm_add_ps(_mm_add_ps(x, y), z), _mm_sub_ps(_mm_add_ps(x, y), z),
-            _mm_add_ps(_mm_sub_ps(x, y), z), _mm_sub_ps(_mm_sub_ps(x, y), z)};
+                             _mm_add_ps(_mm_sub_ps(x, y), z), _mm_sub_ps(_mm_sub_ps(x, y), z)};
         for (int k = 0; k < 4; ++k)
             sums[k] = _mm_add_ps(sums[k], _mm_mul_ps(d[k], d[k]));
     }
@@ -123,8 +132,10 @@ LaneEndpoints FitFourColorEndpoints(const Lanes3 (&points)[16])
             const __m128 is1 = _mm_castsi128_ps(_mm_cmpeq_epi32(s, _mm_set1_epi32(1)));
             const __m128 is2 = _mm_castsi128_ps(_mm_cmpeq_epi32(s, _mm_set1_epi32(2)));
             const __m128 is3 = _mm_castsi128_ps(_mm_cmpeq_epi32(s, _mm_set1_epi32(3)));
-            const __m128 wA = _mm_or_ps(_mm_and_ps(is0, one), _mm_or_ps(_mm_and_ps(is1, twoThirds), _mm_and_ps(is2, oneThird)));
-            const __m128 wB = _mm_or_ps(_mm_and_ps(is3, one), _mm_or_ps(_mm_and_ps(is2, twoThirds), _mm_and_ps(is1, oneThird)));
+            const __m128 wA =
+                _mm_or_ps(_mm_and_ps(is0, one), _mm_or_ps(_mm_and_ps(is1, twoThirds), _mm_and_ps(is2, oneThird)));
+            const __m128 wB =
+                _mm_or_ps(_mm_and_ps(is3, one), _mm_or_ps(_mm_and_ps(is2, twoThirds), _mm_and_ps(is1, oneThird)));
             const Lanes3 e = Sub(Add(Mul(a, wA), Mul(b, wB)), p);
             const __m128 wa = _mm_mul_ps(wA, eighth);
             const __m128 wb = _mm_mul_ps(wB, eighth);
@@ -135,13 +146,19 @@ LaneEndpoints FitFourColorEndpoints(const Lanes3 (&points)[16])
         }
         const __m128 moveA = _mm_and_ps(active, _mm_cmpgt_ps(sumA, zero));
         const __m128 moveB = _mm_and_ps(active, _mm_cmpgt_ps(sumB, zero));
-        a = Select(moveA, Sub(a, Lanes3{_mm_div_ps(gradientA.r, sumA), _mm_div_ps(gradientA.g, sumA), _mm_div_ps(gradientA.b, sumA)}), a);
-        b = Select(moveB, Sub(b, Lanes3{_mm_div_ps(gradientB.r, sumB), _mm_div_ps(gradientB.g, sumB), _mm_div_ps(gradientB.b, sumB)}), b);
+        a = Select(
+            moveA,
+            Sub(a, Lanes3{_mm_div_ps(gradientA.r, sumA), _mm_div_ps(gradientA.g, sumA), _mm_div_ps(gradientA.b, sumA)}),
+            a);
+        b = Select(
+            moveB,
+            Sub(b, Lanes3{_mm_div_ps(gradientB.r, sumB), _mm_div_ps(gradientB.g, sumB), _mm_div_ps(gradientB.b, sumB)}),
+            b);
 
         const auto small = [&](const Lanes3& g) {
             return _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_mul_ps(g.r, g.r), gradientLimit),
-                                  _mm_cmplt_ps(_mm_mul_ps(g.g, g.g), gradientLimit)),
-                _mm_cmplt_ps(_mm_mul_ps(g.b, g.b), gradientLimit));
+                                         _mm_cmplt_ps(_mm_mul_ps(g.g, g.g), gradientLimit)),
+                              _mm_cmplt_ps(_mm_mul_ps(g.b, g.b), gradientLimit));
         };
         active = _mm_andnot_ps(_mm_and_ps(small(gradientA), small(gradientB)), active);
     }
@@ -174,8 +191,8 @@ void EncodeOpaqueColorBlocks4(const ZolkColor* const texels[4], std::uint8_t* co
     Lanes3 input[16];
     for (int i = 0; i < 16; ++i) {
         input[i] = {Saturate(_mm_setr_ps(texels[0][i].r, texels[1][i].r, texels[2][i].r, texels[3][i].r)),
-            Saturate(_mm_setr_ps(texels[0][i].g, texels[1][i].g, texels[2][i].g, texels[3][i].g)),
-            Saturate(_mm_setr_ps(texels[0][i].b, texels[1][i].b, texels[2][i].b, texels[3][i].b))};
+                    Saturate(_mm_setr_ps(texels[0][i].g, texels[1][i].g, texels[2][i].g, texels[3][i].g)),
+                    Saturate(_mm_setr_ps(texels[0][i].b, texels[1][i].b, texels[2][i].b, texels[3][i].b))};
     }
 
     Lanes3 points[16];
@@ -184,8 +201,8 @@ void EncodeOpaqueColorBlocks4(const ZolkColor* const texels[4], std::uint8_t* co
         for (int i = 0; i < 16; ++i) {
             const Lanes3 v = Add(input[i], error[i]);
             const Lanes3 q{_mm_mul_ps(_mm_cvtepi32_ps(QuantizeLanes(v.r, Splat(31.0f))), Splat(kInv31)),
-                _mm_mul_ps(_mm_cvtepi32_ps(QuantizeLanes(v.g, Splat(63.0f))), Splat(kInv63)),
-                _mm_mul_ps(_mm_cvtepi32_ps(QuantizeLanes(v.b, Splat(31.0f))), Splat(kInv31))};
+                           _mm_mul_ps(_mm_cvtepi32_ps(QuantizeLanes(v.g, Splat(63.0f))), Splat(kInv63)),
+                           _mm_mul_ps(_mm_cvtepi32_ps(QuantizeLanes(v.b, Splat(31.0f))), Splat(kInv31))};
             DiffuseError(error, i, Sub(v, q));
             points[i] = {_mm_mul_ps(q.r, weightRed), _mm_mul_ps(q.g, one), _mm_mul_ps(q.b, weightBlue)};
         }
@@ -193,9 +210,9 @@ void EncodeOpaqueColorBlocks4(const ZolkColor* const texels[4], std::uint8_t* co
 
     const LaneEndpoints fit = FitFourColorEndpoints(points);
     __m128i c0 = PackColor565({_mm_mul_ps(fit.a.r, Splat(kInverseWeightRed)), _mm_mul_ps(fit.a.g, one),
-        _mm_mul_ps(fit.a.b, Splat(kInverseWeightBlue))});
+                               _mm_mul_ps(fit.a.b, Splat(kInverseWeightBlue))});
     __m128i c1 = PackColor565({_mm_mul_ps(fit.b.r, Splat(kInverseWeightRed)), _mm_mul_ps(fit.b.g, one),
-        _mm_mul_ps(fit.b.b, Splat(kInverseWeightBlue))});
+                               _mm_mul_ps(fit.b.b, Splat(kInverseWeightBlue))});
     const __m128i sameEndpoints = _mm_cmpeq_epi32(c0, c1);
 
     // Four-colour blocks need colour0 > colour1.
@@ -213,8 +230,8 @@ void EncodeOpaqueColorBlocks4(const ZolkColor* const texels[4], std::uint8_t* co
     __m128i codes = _mm_setzero_si128();
     Lanes3 error[16] = {};
     for (int i = 0; i < 16; ++i) {
-        const Lanes3 v = Add(Lanes3{_mm_mul_ps(input[i].r, weightRed), _mm_mul_ps(input[i].g, one),
-                                 _mm_mul_ps(input[i].b, weightBlue)},
+        const Lanes3 v = Add(
+            Lanes3{_mm_mul_ps(input[i].r, weightRed), _mm_mul_ps(input[i].g, one), _mm_mul_ps(input[i].b, weightBlue)},
             error[i]);
         const __m128 t = Dot(Sub(v, p0), direction);
         const __m128 low = _mm_cmple_ps(t, _mm_setzero_ps());
@@ -226,10 +243,11 @@ void EncodeOpaqueColorBlocks4(const ZolkColor* const texels[4], std::uint8_t* co
         const __m128i is1 = _mm_cmpeq_epi32(step, _mm_set1_epi32(1));
         const __m128i is2 = _mm_cmpeq_epi32(step, _mm_set1_epi32(2));
         const __m128i is3 = _mm_cmpeq_epi32(step, _mm_set1_epi32(3));
-        const __m128i code = _mm_or_si128(_mm_and_si128(is1, _mm_set1_epi32(2)),
-            _mm_or_si128(_mm_and_si128(is2, _mm_set1_epi32(3)), _mm_and_si128(is3, _mm_set1_epi32(1))));
-        const Lanes3 chosen = Select(_mm_castsi128_ps(is1), p2,
-            Select(_mm_castsi128_ps(is2), p3, Select(_mm_castsi128_ps(is3), p1, p0)));
+        const __m128i code =
+            _mm_or_si128(_mm_and_si128(is1, _mm_set1_epi32(2)),
+                         _mm_or_si128(_mm_and_si128(is2, _mm_set1_epi32(3)), _mm_and_si128(is3, _mm_set1_epi32(1))));
+        const Lanes3 chosen =
+            Select(_mm_castsi128_ps(is1), p2, Select(_mm_castsi128_ps(is2), p3, Select(_mm_castsi128_ps(is3), p1, p0)));
         DiffuseError(error, i, Sub(v, chosen));
         codes = _mm_or_si128(codes, _mm_sll_epi32(code, _mm_cvtsi32_si128(2 * i)));
     }

@@ -9,11 +9,13 @@ namespace {
 
 constexpr BlockFormat kBlockFormats[] = {
     //  format        bytes  alpha scale  decode           encode           encode a run
+    // clang-format off
     {D3DFMT_DXT1,     8,     255,         DecodeDxt1Block, EncodeDxt1Block, EncodeDxt1Blocks},
     {D3DFMT_DXT2,     16,    15,          DecodeDxt2Block, EncodeDxt2Block, EncodeDxt2Blocks},
     {D3DFMT_DXT3,     16,    15,          DecodeDxt3Block, EncodeDxt3Block, EncodeDxt3Blocks},
     {D3DFMT_DXT4,     16,    255,         DecodeDxt4Block, EncodeDxt4Block, EncodeDxt4Blocks},
     {D3DFMT_DXT5,     16,    255,         DecodeDxt5Block, EncodeDxt5Block, EncodeDxt5Blocks},
+    // clang-format on
 };
 
 void UnpremultiplyBlock(ZolkColor* texels)
@@ -86,8 +88,14 @@ void EncodeDxt5Block(const ZolkColor* texels, std::uint8_t* block)
     EncodeColorBlock(texels, block + 8, false);
 }
 
-void EncodeDxt2Block(const ZolkColor* texels, std::uint8_t* block) { EncodePremultiplied<EncodeDxt3Block>(texels, block); }
-void EncodeDxt4Block(const ZolkColor* texels, std::uint8_t* block) { EncodePremultiplied<EncodeDxt5Block>(texels, block); }
+void EncodeDxt2Block(const ZolkColor* texels, std::uint8_t* block)
+{
+    EncodePremultiplied<EncodeDxt3Block>(texels, block);
+}
+void EncodeDxt4Block(const ZolkColor* texels, std::uint8_t* block)
+{
+    EncodePremultiplied<EncodeDxt5Block>(texels, block);
+}
 
 const BlockFormat* FindBlockFormat(D3DFORMAT format)
 {

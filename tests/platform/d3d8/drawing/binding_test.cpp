@@ -5,7 +5,7 @@
 namespace zolk::platform::testing {
 namespace {
 
-class BindingTest : public DrawingTest {};
+class BindingTest : public DrawingTest { };
 
 TEST_F(BindingTest, BindingAddsNoPublicReferenceAndGetTextureAddsOne)
 {

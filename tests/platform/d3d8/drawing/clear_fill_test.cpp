@@ -6,10 +6,7 @@ namespace zolk::platform::testing {
 namespace {
 
 // An 8-bit channel in `bits` bits, rounded to nearest.
-DWORD Narrow(DWORD value, int bits)
-{
-    return (value * ((1u << bits) - 1) + 127) / 255;
-}
+DWORD Narrow(DWORD value, int bits) { return (value * ((1u << bits) - 1) + 127) / 255; }
 
 DWORD Packed(D3DFORMAT format, D3DCOLOR color)
 {
@@ -40,7 +37,7 @@ protected:
         for (UINT y = 0; y < kHeight; ++y)
             for (UINT x = 0; x < kWidth; ++x)
                 std::memcpy(&texels[size_t(y) * kWidth + x],
-                    static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * bytes, bytes);
+                            static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * bytes, bytes);
         target->UnlockRect();
         return texels;
     }
@@ -51,8 +48,8 @@ protected:
 TEST_P(ClearFillTest, EveryTexelTakesTheColourOfTheLastClearCoveringIt)
 {
     constexpr D3DCOLOR kWhole = 0xFF8080A4, kRect = 0xFF102030, kViewport = 0xFFF0E0D0;
-    const D3DRECT rect{ 3, 2, 12, 5 };
-    const D3DVIEWPORT8 viewport{ 1, 4, 5, 3, 0.f, 1.f };
+    const D3DRECT rect{3, 2, 12, 5};
+    const D3DVIEWPORT8 viewport{1, 4, 5, 3, 0.f, 1.f};
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kWhole, 0.f, 0), D3D_OK);
     ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, kRect, 0.f, 0), D3D_OK);
     ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
@@ -64,15 +61,15 @@ TEST_P(ClearFillTest, EveryTexelTakesTheColourOfTheLastClearCoveringIt)
             D3DCOLOR expected = kWhole;
             if (LONG(x) >= rect.x1 && LONG(x) < rect.x2 && LONG(y) >= rect.y1 && LONG(y) < rect.y2)
                 expected = kRect;
-            if (x >= viewport.X && x < viewport.X + viewport.Width && y >= viewport.Y
-                && y < viewport.Y + viewport.Height)
+            if (x >= viewport.X && x < viewport.X + viewport.Width && y >= viewport.Y &&
+                y < viewport.Y + viewport.Height)
                 expected = kViewport;
             ASSERT_EQ(texels[size_t(y) * kWidth + x], Packed(GetParam(), expected)) << "texel " << x << "," << y;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ClearFillTest, ::testing::Values(D3DFMT_X8R8G8B8, D3DFMT_R5G6B5),
-    [](const auto& info) { return info.param == D3DFMT_X8R8G8B8 ? "X8R8G8B8" : "R5G6B5"; });
+                         [](const auto& info) { return info.param == D3DFMT_X8R8G8B8 ? "X8R8G8B8" : "R5G6B5"; });
 
-} // namespace
-} // namespace zolk::platform::testing
+}  // namespace
+}  // namespace zolk::platform::testing

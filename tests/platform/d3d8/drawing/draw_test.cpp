@@ -161,9 +161,9 @@ TEST_F(DrawTest, VertexAndIndexBuffersDraw)
 TEST_F(DrawTest, UserPointerDrawsEmptyStreamZero)
 {
     ComPtr<IDirect3DVertexBuffer8> vertices;
-    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, 0, D3DPOOL_MANAGED,
-                                         vertices.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, 0, D3DPOOL_MANAGED, vertices.ReleaseAndGetAddressOf()),
+        D3D_OK);
     ASSERT_EQ(device->SetStreamSource(0, vertices.Get(), sizeof(ScreenVertex)), D3D_OK);
     ASSERT_EQ(device->SetVertexShader(kScreenVertexFormat), D3D_OK);
     ScreenVertex quad[4];
@@ -184,7 +184,7 @@ TEST_F(DrawTest, BadDrawsAreRefused)
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, nullptr, sizeof(ScreenVertex)), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPRIMITIVETYPE(9), 2, quad, sizeof(ScreenVertex)), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, 8), D3DERR_INVALIDCALL);  // stride too small
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3DERR_INVALIDCALL);          // no stream
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3DERR_INVALIDCALL);  // no stream
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
     ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3DERR_INVALIDCALL);
@@ -195,9 +195,9 @@ TEST_F(DrawTest, BadDrawsAreRefused)
 TEST_F(DrawTest, DrawsIntoTheBoundRenderTarget)
 {
     ComPtr<IDirect3DSurface8> target;
-    ASSERT_EQ(device->CreateRenderTarget(4, 4, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, TRUE,
-                                         target.ReleaseAndGetAddressOf()),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateRenderTarget(4, 4, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, TRUE, target.ReleaseAndGetAddressOf()),
+        D3D_OK);
     ASSERT_EQ(device->SetRenderTarget(target.Get(), nullptr), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
     ASSERT_EQ(device->SetVertexShader(kScreenVertexFormat), D3D_OK);

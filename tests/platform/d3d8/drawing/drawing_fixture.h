@@ -54,11 +54,14 @@ protected:
         width = desc.Width;
         return pixels;
     }
-    DWORD Pixel(const std::vector<DWORD>& pixels, UINT x, UINT y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
+    DWORD Pixel(const std::vector<DWORD>& pixels, UINT x, UINT y) const
+    {
+        return pixels[size_t(y) * width + x] & 0xFFFFFF;
+    }
 
     // A managed A8R8G8B8 texture filled from `texels` (width * height, row by row).
     ComPtr<IDirect3DTexture8> MakeFilledTexture(UINT w, UINT h, const std::vector<DWORD>& texels,
-                                               D3DFORMAT format = D3DFMT_A8R8G8B8)
+                                                D3DFORMAT format = D3DFMT_A8R8G8B8)
     {
         ComPtr<IDirect3DTexture8> texture = MakeTexture(w, h, 1, 0, format, D3DPOOL_MANAGED);
         D3DLOCKED_RECT locked{};

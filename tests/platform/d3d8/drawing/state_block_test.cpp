@@ -98,7 +98,7 @@ TEST_F(StateBlockTest, CreatedBlocksHoldTheirKindOfStates)
     DWORD pixel = 0, all = 0;
     ASSERT_EQ(device->CreateStateBlock(D3DSBT_PIXELSTATE, &pixel), D3D_OK);
     ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &all), D3D_OK);
-    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHAREF, 99), D3D_OK);     // pixel state
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHAREF, 99), D3D_OK);  // pixel state
     ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);  // vertex state
     ASSERT_EQ(device->ApplyStateBlock(pixel), D3D_OK);
     EXPECT_EQ(Render(D3DRS_ALPHAREF), 0u);

@@ -3,7 +3,7 @@
 namespace zolk::platform::testing {
 namespace {
 
-class StateTest : public DrawingTest {};
+class StateTest : public DrawingTest { };
 
 struct RenderDefault {
     D3DRENDERSTATETYPE state;
@@ -13,11 +13,13 @@ struct RenderDefault {
 TEST_F(StateTest, RenderStatesStartAtThePlatformDefaults)
 {
     const RenderDefault defaults[] = {
+        // clang-format off
         {D3DRS_ZENABLE, D3DZB_FALSE},         {D3DRS_FILLMODE, D3DFILL_SOLID},   {D3DRS_CULLMODE, D3DCULL_CCW},
         {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},      {D3DRS_SRCBLEND, D3DBLEND_ONE},    {D3DRS_DESTBLEND, D3DBLEND_ZERO},
         {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},     {D3DRS_LIGHTING, TRUE},            {D3DRS_CLIPPING, TRUE},
         {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},    {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_BLENDOP, D3DBLENDOP_ADD},
         {D3DRS_FOGEND, 0x3F800000},           {D3DRS_SOFTWAREVERTEXPROCESSING, TRUE},
+        // clang-format on
     };
     for (const RenderDefault& row : defaults) {
         DWORD value = 0xDEADBEEF;
