@@ -170,5 +170,112 @@ TEST(FormatTable, ToDeviceFormatMapsOnlyTheLibraryFormats)
     EXPECT_EQ(ToDeviceFormat(D3DFORMAT(999)), D3DFORMAT(999));
 }
 
+struct MaskCase {
+    UINT bits;
+    DWORD red, green, blue, alpha;
+    D3DFORMAT expected;
+};
+
+// Written out as files declare them, so that a wrong shift in the table cannot hide behind a
+// lookup that derives its masks from the same shift.
+TEST(FormatTable, MasksNameTheirFormats)
+{
+    const MaskCase cases[] = {
+        {24, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_R8G8B8},
+        {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, D3DFMT_A8R8G8B8},
+        {32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
+        {16, 0xF800, 0x07E0, 0x001F, 0, D3DFMT_R5G6B5},
+        {16, 0x7C00, 0x03E0, 0x001F, 0, D3DFMT_X1R5G5B5},
+        {16, 0x7C00, 0x03E0, 0x001F, 0x8000, D3DFMT_A1R5G5B5},
+        {16, 0x0F00, 0x00F0, 0x000F, 0xF000, D3DFMT_A4R4G4B4},
+        {16, 0x0F00, 0x00F0, 0x000F, 0, D3DFMT_X4R4G4B4},
+        {8, 0xE0, 0x1C, 0x03, 0, D3DFMT_R3G3B2},
+        {8, 0, 0, 0, 0xFF, D3DFMT_A8},
+        {16, 0xE0, 0x1C, 0x03, 0xFF00, D3DFMT_A8R3G3B2},
+        {32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000, D3DFMT_A2B10G10R10},
+        {32, 0xFFFF, 0xFFFF0000, 0, 0, D3DFMT_G16R16},
+        {8, 0xFF, 0xFF, 0xFF, 0, D3DFMT_L8},
+        {16, 0xFF, 0xFF, 0xFF, 0xFF00, D3DFMT_A8L8},
+        {8, 0x0F, 0x0F, 0x0F, 0xF0, D3DFMT_A4L4},
+        // Near misses: another bit count, a swapped order, a luminance mask given once, a stray bit.
+        {32, 0xFF0000, 0xFF00, 0xFF, 0xFF, D3DFMT_UNKNOWN},
+        {16, 0xF800, 0x07E0, 0x001F, 0x0001, D3DFMT_UNKNOWN},
+        {24, 0xFF, 0xFF00, 0xFF0000, 0, D3DFMT_UNKNOWN},
+        {32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, D3DFMT_UNKNOWN},
+        {8, 0xFF, 0, 0, 0, D3DFMT_UNKNOWN},
+        {16, 0xFF, 0xFF, 0xFF, 0, D3DFMT_UNKNOWN},
+        {16, 0xFFFF, 0xFFFF, 0xFFFF, 0, D3DFMT_UNKNOWN},  // a 16-bit grey file is no library format
+        {32, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF0000, D3DFMT_UNKNOWN},
+        {16, 0, 0, 0, 0, D3DFMT_UNKNOWN},
+        {0, 0, 0, 0, 0, D3DFMT_UNKNOWN},
+    };
+    for (const MaskCase& c : cases)
+        EXPECT_EQ(LookupFormatByMasks(c.bits, c.red, c.green, c.blue, c.alpha), c.expected)
+            << std::hex << c.bits << " " << c.red << " " << c.green << " " << c.blue << " " << c.alpha;
+}
+
+// Every row answers for its own masks when it is a packed colour or grey format a file can
+// declare, and no other row claims them.
+TEST(FormatTable, MaskLookupCoversEveryPackedColourRow)
+{
+    int named = 0;
+    for (const FormatInfo& row : FormatTable()) {
+        const DWORD red = DWORD(row.channelMask(2)), green = DWORD(row.channelMask(3));
+        const DWORD blue = DWORD(row.channelMask(4)), alpha = DWORD(row.channelMask(1));
+        const D3DFORMAT found = LookupFormatByMasks(row.bitsPerPixel, red, green, blue, alpha);
+        const bool colour = row.kind == FormatKind::Rgb || row.kind == FormatKind::Luminance;
+        const bool declarable = colour && row.family == CodecFamily::Packed && row.bitsPerPixel <= 32 &&
+            ToDeviceFormat(row.format) == row.format;
+        if (declarable) {
+            EXPECT_EQ(found, row.format) << row.format;
+            ++named;
+        } else {
+            EXPECT_NE(found, row.format) << row.format;
+        }
+    }
+    EXPECT_EQ(named, 16);
+}
+
+// The facts every caller reads from the row: the block each format is stored in, and its codec.
+TEST(FormatTable, RowsGiveBlocksAndCodecFamilies)
+{
+    struct BlockCase {
+        D3DFORMAT format;
+        UINT width, height, bytes;
+        CodecFamily family;
+    };
+    const BlockCase cases[] = {
+        {D3DFMT_DXT1, 4, 4, 8, CodecFamily::Block},
+        {D3DFMT_DXT3, 4, 4, 16, CodecFamily::Block},
+        {D3DFMT_DXT5, 4, 4, 16, CodecFamily::Block},
+        {D3DFMT_YUY2, 2, 1, 4, CodecFamily::Yuv},
+        {D3DFMT_UYVY, 2, 1, 4, CodecFamily::Yuv},
+        {D3DFMT_P8, 1, 1, 1, CodecFamily::Palette},
+        {D3DFMT_A8P8, 1, 1, 2, CodecFamily::Palette},
+        {D3DFMT_R8G8B8, 1, 1, 3, CodecFamily::Packed},
+        {D3DFMT_D16_LOCKABLE, 1, 1, 2, CodecFamily::Packed},
+        {D3DFMT_D24S8, 1, 1, 4, CodecFamily::None},
+        {ZOLK_FMT_R16G16B16, 1, 1, 6, CodecFamily::Packed},
+        {D3DFORMAT(999), 1, 1, 4, CodecFamily::None},
+    };
+    for (const BlockCase& c : cases) {
+        const FormatInfo& row = LookupFormatInfo(c.format);
+        EXPECT_EQ(row.blockWidth, c.width) << c.format;
+        EXPECT_EQ(row.blockHeight, c.height) << c.format;
+        EXPECT_EQ(row.bytesPerBlock, c.bytes) << c.format;
+        EXPECT_EQ(row.family, c.family) << c.format;
+    }
+}
+
+TEST(FormatTable, ShiftsPlaceSignedAndDepthChannels)
+{
+    EXPECT_EQ(LookupFormatInfo(D3DFMT_W11V11U10).channelMask(2), 0xFFE00000u);  // W
+    EXPECT_EQ(LookupFormatInfo(D3DFMT_L6V5U5).channelMask(0), 0xFC00u);  // L
+    EXPECT_EQ(LookupFormatInfo(D3DFMT_A2W10V10U10).channelMask(0), 0xC0000000u);  // A
+    EXPECT_EQ(LookupFormatInfo(D3DFMT_D24S8).channelMask(4), 0xFFFFFF00u);  // depth
+    EXPECT_EQ(LookupFormatInfo(D3DFMT_D15S1).channelMask(3), 0x1u);  // stencil
+    EXPECT_EQ(LookupFormatInfo(ZOLK_FMT_A16R16G16B16).channelMask(1), 0xFFFF000000000000u);
+}
+
 }  // namespace
 }  // namespace zolk

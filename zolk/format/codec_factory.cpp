@@ -1,6 +1,7 @@
 // CreatePixelCodec: picks the member of the codec family for an endpoint's format.
 #include "zolk/core/memory.h"
 #include "zolk/format/dxt/block_codec.h"
+#include "zolk/format/format_info.h"
 #include "zolk/format/packed_codec.h"
 #include "zolk/format/palette_codec.h"
 #include "zolk/format/pixel_codec.h"
@@ -9,30 +10,24 @@
 namespace zolk {
 namespace {
 
-bool IsBlockFormat(D3DFORMAT f)
-{
-    return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
-}
-
-bool HasMember(D3DFORMAT f)
-{
-    return FindPackedFormat(f) || f == D3DFMT_P8 || f == D3DFMT_A8P8 || f == D3DFMT_YUY2 || f == D3DFMT_UYVY ||
-        IsBlockFormat(f);
-}
-
 bool IsInverted(const TexelBox& r) { return r.right < r.left || r.bottom < r.top || r.back < r.front; }
 
 PixelCodecPtr CreateMember(const BlitEndpoint& endpoint)
 {
-    const D3DFORMAT f = endpoint.format;
-    if (const PackedFormat* member = FindPackedFormat(f))
-        return PixelCodecPtr(NewObject<PackedCodec>(endpoint, *member));
-    if (f == D3DFMT_P8 || f == D3DFMT_A8P8)
+    switch (LookupFormatInfo(endpoint.format).family) {
+    case CodecFamily::Packed:
+        if (const PackedFormat* member = FindPackedFormat(endpoint.format))
+            return PixelCodecPtr(NewObject<PackedCodec>(endpoint, *member));
+        break;
+    case CodecFamily::Palette:
         return PixelCodecPtr(NewObject<PaletteCodec>(endpoint));
-    if (f == D3DFMT_YUY2 || f == D3DFMT_UYVY)
+    case CodecFamily::Yuv:
         return YuvCodec::Create(endpoint);
-    if (IsBlockFormat(f))
+    case CodecFamily::Block:
         return PixelCodecPtr(CreateBlockCodec(endpoint));
+    case CodecFamily::None:
+        break;
+    }
     return nullptr;
 }
 
@@ -50,7 +45,8 @@ PixelCodecPtr CreatePixelCodec(const BlitEndpoint& endpoint)
 
 HRESULT PixelCodecCreationFailure(const BlitEndpoint& endpoint)
 {
-    return IsInverted(endpoint.region) || !HasMember(endpoint.format) ? E_FAIL : E_OUTOFMEMORY;
+    const bool hasMember = LookupFormatInfo(endpoint.format).family != CodecFamily::None;
+    return IsInverted(endpoint.region) || !hasMember ? E_FAIL : E_OUTOFMEMORY;
 }
 
 }  // namespace zolk

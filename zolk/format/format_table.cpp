@@ -1,74 +1,27 @@
 // The format table and the lookups over it.
 #include "zolk/format/format_info.h"
 
-#include <array>
+#include "zolk/format/format_rows.h"
 
 namespace zolk {
 namespace {
 
-constexpr FormatKind Rgb = FormatKind::Rgb;
-constexpr FormatKind Pal = FormatKind::Palette;
-constexpr FormatKind Lum = FormatKind::Luminance;
-constexpr FormatKind Sgn = FormatKind::Signed;
-constexpr FormatKind Dep = FormatKind::DepthStencil;
+using format_rows::kRows;
+using format_rows::Rgb;
 
-// The order matters: earlier rows win ties in the searches.
-constexpr std::array<FormatInfo, 43> kFormats = {{
-    //  format                  kind bits  slot 0..4           candidate
-    // clang-format off
-    {D3DFMT_R8G8B8,             Rgb, 24, {0, 0, 8, 8, 8},      FALSE},
-    {D3DFMT_A8R8G8B8,           Rgb, 32, {0, 8, 8, 8, 8},      TRUE},
-    {D3DFMT_X8R8G8B8,           Rgb, 32, {0, 0, 8, 8, 8},      TRUE},
-    {D3DFMT_R5G6B5,             Rgb, 16, {0, 0, 5, 6, 5},      TRUE},
-    {D3DFMT_X1R5G5B5,           Rgb, 16, {0, 0, 5, 5, 5},      TRUE},
-    {D3DFMT_A8P8,               Pal, 16, {0, 8, 8, 8, 8},      TRUE},
-    {D3DFMT_P8,                 Pal,  8, {0, 8, 8, 8, 8},      TRUE},
-    {D3DFMT_A1R5G5B5,           Rgb, 16, {0, 1, 5, 5, 5},      TRUE},
-    {D3DFMT_A4R4G4B4,           Rgb, 16, {0, 4, 4, 4, 4},      TRUE},
-    {D3DFMT_R3G3B2,             Rgb,  8, {0, 0, 3, 3, 2},      TRUE},
-    {D3DFMT_A8,                 Rgb,  8, {0, 8, 0, 0, 0},      TRUE},
-    {D3DFMT_A8R3G3B2,           Rgb, 16, {0, 8, 3, 3, 2},      TRUE},
-    {D3DFMT_X4R4G4B4,           Rgb, 16, {0, 0, 4, 4, 4},      TRUE},
-    {D3DFMT_A2B10G10R10,        Rgb, 32, {0, 2, 10, 10, 10},   TRUE},
-    {D3DFMT_G16R16,             Rgb, 32, {0, 0, 16, 16, 0},    TRUE},
-    {D3DFMT_L8,                 Lum,  8, {0, 0, 8, 8, 8},      TRUE},
-    {D3DFMT_A8L8,               Lum, 16, {0, 8, 8, 8, 8},      TRUE},
-    {D3DFMT_A4L4,               Lum,  8, {0, 4, 4, 4, 4},      TRUE},
-    {D3DFMT_V8U8,               Sgn, 16, {0, 0, 0, 8, 8},      TRUE},
-    {D3DFMT_L6V5U5,             Sgn, 16, {6, 0, 0, 5, 5},      TRUE},
-    {D3DFMT_X8L8V8U8,           Sgn, 32, {8, 0, 0, 8, 8},      TRUE},
-    {D3DFMT_Q8W8V8U8,           Sgn, 32, {0, 8, 8, 8, 8},      TRUE},
-    {D3DFMT_V16U16,             Sgn, 32, {0, 0, 0, 16, 16},    TRUE},
-    {D3DFMT_W11V11U10,          Sgn, 32, {0, 0, 11, 11, 10},   TRUE},
-    {D3DFMT_A2W10V10U10,        Sgn, 32, {2, 0, 10, 10, 10},   TRUE},
-    {D3DFMT_UYVY,               Rgb, 16, {0, 0, 8, 8, 8},      FALSE},
-    {D3DFMT_YUY2,               Rgb, 16, {0, 0, 8, 8, 8},      FALSE},
-    {D3DFMT_DXT1,               Rgb, 16, {0, 1, 5, 6, 5},      FALSE},
-    {D3DFMT_DXT2,               Rgb, 16, {0, 4, 5, 6, 5},      FALSE},
-    {D3DFMT_DXT3,               Rgb, 16, {0, 4, 5, 6, 5},      FALSE},
-    {D3DFMT_DXT4,               Rgb, 16, {0, 8, 5, 6, 5},      FALSE},
-    {D3DFMT_DXT5,               Rgb, 16, {0, 8, 5, 6, 5},      FALSE},
-    {D3DFMT_D16_LOCKABLE,       Dep, 16, {1, 0, 0, 0, 16},     TRUE},
-    {D3DFMT_D32,                Dep, 32, {0, 0, 0, 0, 32},     TRUE},
-    {D3DFMT_D15S1,              Dep, 16, {0, 0, 0, 1, 15},     TRUE},
-    {D3DFMT_D24S8,              Dep, 32, {0, 0, 0, 8, 24},     TRUE},
-    {D3DFMT_D16,                Dep, 16, {0, 0, 0, 0, 16},     TRUE},
-    {D3DFMT_D24X8,              Dep, 32, {0, 0, 0, 0, 24},     TRUE},
-    {D3DFMT_D24X4S4,            Dep, 32, {0, 0, 0, 4, 24},     TRUE},
-    {ZOLK_FMT_L16,              Lum, 16, {0, 0, 16, 16, 16},   FALSE},
-    {ZOLK_FMT_A16L16,           Lum, 32, {0, 16, 16, 16, 16},  FALSE},
-    {ZOLK_FMT_R16G16B16,        Rgb, 48, {0, 0, 16, 16, 16},   FALSE},
-    {ZOLK_FMT_A16R16G16B16,     Rgb, 64, {0, 16, 16, 16, 16},  FALSE},
-    // clang-format on
-}};
+constexpr bool IsLibraryFormat(D3DFORMAT f)
+{
+    return f == ZOLK_FMT_L16 || f == ZOLK_FMT_A16L16 || f == ZOLK_FMT_R16G16B16 || f == ZOLK_FMT_A16R16G16B16;
+}
 
-constexpr FormatInfo kFallbackFormat = {D3DFMT_UNKNOWN, Rgb, 32, {0, 8, 8, 8, 8}, FALSE};
+constexpr FormatInfo kFallbackFormat = {D3DFMT_UNKNOWN,    Rgb,  32, {0, 8, 8, 8, 8}, {0, 0, 0, 0, 0}, 1, 1, 4,
+                                        CodecFamily::None, FALSE};
 
 constexpr bool CodesAreUnique()
 {
-    for (size_t i = 0; i < kFormats.size(); ++i)
-        for (size_t j = i + 1; j < kFormats.size(); ++j)
-            if (kFormats[i].format == kFormats[j].format)
+    for (size_t i = 0; i < std::size(kRows); ++i)
+        for (size_t j = i + 1; j < std::size(kRows); ++j)
+            if (kRows[i].format == kRows[j].format)
                 return false;
     return true;
 }
@@ -92,7 +45,7 @@ constexpr UINT StoredBits(const FormatInfo& row)
 // palettised formats describe their palette entries, so only the others are held to their widths.
 constexpr bool WidthsFitTexels()
 {
-    for (const FormatInfo& row : kFormats) {
+    for (const FormatInfo& row : kRows) {
         const bool nominalSize = row.format > 0xFF && row.bitsPerPixel == 16 && row.kind == FormatKind::Rgb;
         if (row.kind == FormatKind::Palette || nominalSize)
             continue;
@@ -102,6 +55,84 @@ constexpr bool WidthsFitTexels()
     return true;
 }
 static_assert(WidthsFitTexels(), "channel widths fit in the texel");
+
+// A block holds whole texels of the row's size, except the block-compressed formats, whose nominal
+// size says nothing about their 8 or 16 bytes per 4x4 block.
+constexpr bool BlocksHoldTheirTexels()
+{
+    for (const FormatInfo& row : kRows) {
+        if (row.blockWidth == 0 || row.blockHeight == 0 || row.bytesPerBlock == 0)
+            return false;
+        if (row.family == CodecFamily::Block) {
+            if (row.blockWidth != 4 || row.blockHeight != 4 || (row.bytesPerBlock != 8 && row.bytesPerBlock != 16))
+                return false;
+        } else if (row.bytesPerBlock * 8 != row.bitsPerPixel * row.blockWidth * row.blockHeight) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(BlocksHoldTheirTexels(), "block sizes agree with the bits per texel");
+
+// The slots of a texel that hold their own bits (a luminance texel stores its grey once).
+constexpr int FirstStoredSlot(const FormatInfo& row) { return row.kind == FormatKind::DepthStencil ? 1 : 0; }
+constexpr int LastStoredSlot(const FormatInfo& row) { return row.kind == FormatKind::Luminance ? 2 : 4; }
+
+// Where the shifts mean something, every channel lies inside the texel and no two overlap; the
+// three luminance slots describe one field.
+constexpr bool ChannelsFitAndDoNotOverlap()
+{
+    for (const FormatInfo& row : kRows) {
+        if (row.family != CodecFamily::Packed && row.family != CodecFamily::None)
+            continue;
+        if (row.kind == FormatKind::Luminance &&
+            (row.channelBits[3] != row.channelBits[2] || row.channelBits[4] != row.channelBits[2] ||
+             row.channelShift[3] != row.channelShift[2] || row.channelShift[4] != row.channelShift[2]))
+            return false;
+        std::uint64_t used = 0;
+        for (int slot = FirstStoredSlot(row); slot <= LastStoredSlot(row); ++slot) {
+            if (row.channelBits[slot] + row.channelShift[slot] > row.bitsPerPixel)
+                return false;
+            const std::uint64_t mask = row.channelMask(slot);
+            if ((used & mask) != 0)
+                return false;
+            used |= mask;
+        }
+    }
+    return true;
+}
+static_assert(ChannelsFitAndDoNotOverlap(), "channels lie inside the texel, apart");
+
+// What a file declares for a row: its masks as a reader sees them.
+struct DeclaredMasks {
+    DWORD red, green, blue, alpha;
+};
+
+constexpr bool DeclaresMasks(const FormatInfo& row)
+{
+    const bool colour = row.kind == FormatKind::Rgb || row.kind == FormatKind::Luminance;
+    return colour && row.family == CodecFamily::Packed && row.bitsPerPixel <= 32 && !IsLibraryFormat(row.format);
+}
+
+constexpr DeclaredMasks MasksOf(const FormatInfo& row)
+{
+    return {DWORD(row.channelMask(2)), DWORD(row.channelMask(3)), DWORD(row.channelMask(4)), DWORD(row.channelMask(1))};
+}
+
+constexpr bool MasksAreUnique()
+{
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        for (size_t j = i + 1; j < std::size(kRows); ++j) {
+            if (!DeclaresMasks(kRows[i]) || !DeclaresMasks(kRows[j]) || kRows[i].bitsPerPixel != kRows[j].bitsPerPixel)
+                continue;
+            const DeclaredMasks a = MasksOf(kRows[i]), b = MasksOf(kRows[j]);
+            if (a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(MasksAreUnique(), "masks and a bit count name one format");
 
 // KindCompatibility[requested][candidate].
 constexpr bool kKindCompatibility[kFormatKindCount][kFormatKindCount] = {
@@ -131,11 +162,11 @@ constexpr UINT kMissingChannelCost = 1u << 24;
 
 }  // namespace
 
-std::span<const FormatInfo> FormatTable() { return kFormats; }
+std::span<const FormatInfo> FormatTable() { return kRows; }
 
 const FormatInfo& LookupFormatInfo(D3DFORMAT format)
 {
-    for (const FormatInfo& row : kFormats)
+    for (const FormatInfo& row : kRows)
         if (row.format == format)
             return row;
     return kFallbackFormat;
@@ -195,6 +226,18 @@ D3DFORMAT ChooseNearestFormat(const D3DFORMAT* candidates, bool allowPalette, co
         }
     }
     return best->format;
+}
+
+D3DFORMAT LookupFormatByMasks(UINT bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha)
+{
+    for (const FormatInfo& row : kRows) {
+        if (!DeclaresMasks(row) || row.bitsPerPixel != bitCount)
+            continue;
+        const DeclaredMasks m = MasksOf(row);
+        if (m.red == red && m.green == green && m.blue == blue && m.alpha == alpha)
+            return row.format;
+    }
+    return D3DFMT_UNKNOWN;
 }
 
 D3DFORMAT ToDeviceFormat(D3DFORMAT format)

@@ -1,51 +1,114 @@
 #include "zolk/format/packed_codec.h"
 
+#include <iterator>
+
 #include "zolk/format/fast_rows.h"
-#include "zolk/format/format_info.h"
+#include "zolk/format/format_rows.h"
 #include "zolk/format/masked_rows.h"
 
 namespace zolk {
 namespace {
 
-template <MaskedLayout L>
-constexpr PackedFormat Masked(D3DFORMAT format, ChannelRange range = RangeUnsigned)
+using format_rows::FindRow;
+
+constexpr bool FieldIs(const FormatInfo& row, int slot, const ChannelField& field)
 {
-    return {format, UINT(L.bytes * 8), range, DecodeMaskedRow<L>, EncodeMaskedRow<L>};
+    return row.channelBits[slot] == UINT(field.bits) &&
+        (field.bits == 0 || row.channelShift[slot] == UINT(field.shift));
+}
+
+// Whether a layout stores its channels where the format's row says, read by the slots of its kind.
+constexpr bool LayoutMatchesRow(const MaskedLayout& l, const FormatInfo* row)
+{
+    if (!row || row->family != CodecFamily::Packed || UINT(l.bytes) * 8 != row->bitsPerPixel)
+        return false;
+    const FormatInfo& r = *row;
+    switch (r.kind) {
+    case FormatKind::Rgb:
+        return !l.luminance && FieldIs(r, 0, Absent(0.0f)) && FieldIs(r, 1, l.a) && FieldIs(r, 2, l.r) &&
+            FieldIs(r, 3, l.g) && FieldIs(r, 4, l.b);
+    case FormatKind::Luminance:
+        return l.luminance && FieldIs(r, 1, l.a) && FieldIs(r, 2, l.r) && FieldIs(r, 3, l.r) && FieldIs(r, 4, l.r);
+    case FormatKind::Signed:
+        // U, V, W decode into r, g, b; the fourth channel is Q when signed, else the unsigned L or A.
+        return FieldIs(r, 4, l.r) && FieldIs(r, 3, l.g) && FieldIs(r, 2, l.b) &&
+            FieldIs(r, l.a.isSigned ? 1 : 0, l.a) && FieldIs(r, l.a.isSigned ? 0 : 1, Absent(0.0f));
+    case FormatKind::DepthStencil:
+        // The lockable depth format reads and writes as a grey image of its depth.
+        return l.luminance && FieldIs(r, 4, l.r) && FieldIs(r, 3, Absent(0.0f)) && FieldIs(r, 1, l.a);
+    case FormatKind::Palette:
+        break;
+    }
+    return false;
+}
+
+template <D3DFORMAT F, MaskedLayout L>
+constexpr PackedFormat Masked(ChannelRange range = RangeUnsigned)
+{
+    static_assert(LayoutMatchesRow(L, FindRow(F)), "the layout stores the channels of the format's row");
+    return {F, UINT(L.bytes * 8), range, DecodeMaskedRow<L>, EncodeMaskedRow<L>};
+}
+
+// A hand-written pair of rows for a format, checked against the layout it must agree with.
+template <D3DFORMAT F, MaskedLayout L>
+constexpr PackedFormat Fast(DecodeRowFunction decode, EncodeRowFunction encode)
+{
+    static_assert(LayoutMatchesRow(L, FindRow(F)), "the layout stores the channels of the format's row");
+    return {F, UINT(L.bytes * 8), RangeUnsigned, decode, encode};
 }
 
 using namespace layouts;
 
-const PackedFormat kPackedFormats[] = {
-    {D3DFMT_R8G8B8, 24, RangeUnsigned, DecodeR8G8B8Fast, EncodeR8G8B8Fast},
-    {D3DFMT_A8R8G8B8, 32, RangeUnsigned, DecodeA8R8G8B8Fast, EncodeA8R8G8B8Fast},
-    {D3DFMT_X8R8G8B8, 32, RangeUnsigned, DecodeX8R8G8B8Fast, EncodeX8R8G8B8Fast},
-    Masked<R5G6B5>(D3DFMT_R5G6B5),
-    Masked<X1R5G5B5>(D3DFMT_X1R5G5B5),
-    Masked<A1R5G5B5>(D3DFMT_A1R5G5B5),
-    Masked<A4R4G4B4>(D3DFMT_A4R4G4B4),
-    Masked<X4R4G4B4>(D3DFMT_X4R4G4B4),
-    Masked<R3G3B2>(D3DFMT_R3G3B2),
-    Masked<A8R3G3B2>(D3DFMT_A8R3G3B2),
-    Masked<A8>(D3DFMT_A8),
-    Masked<A2B10G10R10>(D3DFMT_A2B10G10R10),
-    Masked<G16R16>(D3DFMT_G16R16),
-    {D3DFMT_L8, 8, RangeUnsigned, DecodeL8Fast, EncodeL8Fast},
-    Masked<A8L8>(D3DFMT_A8L8),
-    Masked<A4L4>(D3DFMT_A4L4),
-    // The lockable depth format reads and writes as a grey image.
-    Masked<L16>(D3DFMT_D16_LOCKABLE),
-    Masked<L16>(ZOLK_FMT_L16),
-    Masked<A16L16>(ZOLK_FMT_A16L16),
-    Masked<R16G16B16>(ZOLK_FMT_R16G16B16),
-    Masked<A16R16G16B16>(ZOLK_FMT_A16R16G16B16),
-    Masked<V8U8>(D3DFMT_V8U8, RangeSignedRgb),
-    Masked<L6V5U5>(D3DFMT_L6V5U5, RangeSignedRgb),
-    Masked<X8L8V8U8>(D3DFMT_X8L8V8U8, RangeSignedRgb),
-    Masked<Q8W8V8U8>(D3DFMT_Q8W8V8U8, RangeSignedRgba),
-    Masked<V16U16>(D3DFMT_V16U16, RangeSignedRgb),
-    Masked<W11V11U10>(D3DFMT_W11V11U10, RangeSignedRgb),
-    Masked<A2W10V10U10>(D3DFMT_A2W10V10U10, RangeSignedRgb),
+constexpr PackedFormat kPackedFormats[] = {
+    Fast<D3DFMT_R8G8B8, R8G8B8>(DecodeR8G8B8Fast, EncodeR8G8B8Fast),
+    Fast<D3DFMT_A8R8G8B8, A8R8G8B8>(DecodeA8R8G8B8Fast, EncodeA8R8G8B8Fast),
+    Fast<D3DFMT_X8R8G8B8, X8R8G8B8>(DecodeX8R8G8B8Fast, EncodeX8R8G8B8Fast),
+    Masked<D3DFMT_R5G6B5, R5G6B5>(),
+    Masked<D3DFMT_X1R5G5B5, X1R5G5B5>(),
+    Masked<D3DFMT_A1R5G5B5, A1R5G5B5>(),
+    Masked<D3DFMT_A4R4G4B4, A4R4G4B4>(),
+    Masked<D3DFMT_X4R4G4B4, X4R4G4B4>(),
+    Masked<D3DFMT_R3G3B2, R3G3B2>(),
+    Masked<D3DFMT_A8R3G3B2, A8R3G3B2>(),
+    Masked<D3DFMT_A8, A8>(),
+    Masked<D3DFMT_A2B10G10R10, A2B10G10R10>(),
+    Masked<D3DFMT_G16R16, G16R16>(),
+    Fast<D3DFMT_L8, L8>(DecodeL8Fast, EncodeL8Fast),
+    Masked<D3DFMT_A8L8, A8L8>(),
+    Masked<D3DFMT_A4L4, A4L4>(),
+    Masked<D3DFMT_D16_LOCKABLE, L16>(),
+    Masked<ZOLK_FMT_L16, L16>(),
+    Masked<ZOLK_FMT_A16L16, A16L16>(),
+    Masked<ZOLK_FMT_R16G16B16, R16G16B16>(),
+    Masked<ZOLK_FMT_A16R16G16B16, A16R16G16B16>(),
+    Masked<D3DFMT_V8U8, V8U8>(RangeSignedRgb),
+    Masked<D3DFMT_L6V5U5, L6V5U5>(RangeSignedRgb),
+    Masked<D3DFMT_X8L8V8U8, X8L8V8U8>(RangeSignedRgb),
+    Masked<D3DFMT_Q8W8V8U8, Q8W8V8U8>(RangeSignedRgba),
+    Masked<D3DFMT_V16U16, V16U16>(RangeSignedRgb),
+    Masked<D3DFMT_W11V11U10, W11V11U10>(RangeSignedRgb),
+    Masked<D3DFMT_A2W10V10U10, A2W10V10U10>(RangeSignedRgb),
 };
+
+// Every Packed row of the table has exactly one member here, and nothing else does.
+constexpr bool MembersMatchTheTable()
+{
+    size_t packedRows = 0;
+    for (const FormatInfo& row : format_rows::kRows)
+        packedRows += row.family == CodecFamily::Packed ? 1 : 0;
+    if (packedRows != std::size(kPackedFormats))
+        return false;
+    for (size_t i = 0; i < std::size(kPackedFormats); ++i) {
+        const FormatInfo* row = FindRow(kPackedFormats[i].format);
+        if (!row || row->family != CodecFamily::Packed)
+            return false;
+        for (size_t j = i + 1; j < std::size(kPackedFormats); ++j)
+            if (kPackedFormats[j].format == kPackedFormats[i].format)
+                return false;
+    }
+    return true;
+}
+static_assert(MembersMatchTheTable(), "one packed member per Packed row");
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "zolk/format/pixel_codec.h"
 
 #include "zolk/core/memory.h"
+#include "zolk/format/format_info.h"
 #include "zolk/format/texel_math.h"
 
 namespace zolk {
@@ -78,7 +79,7 @@ void ConvertChannelRange(ChannelRange to, ChannelRange from, const ZolkColor* in
 
 PixelCodec::PixelCodec(const BlitEndpoint& endpoint, UINT bitsPerTexel, ChannelRange memberRange)
     : format(endpoint.format), range(memberRange), byteAddressable(bitsPerTexel != 0), colorKey(endpoint.colorKey),
-      palettised(endpoint.format == D3DFMT_P8 || endpoint.format == D3DFMT_A8P8),
+      palettised(LookupFormatInfo(endpoint.format).family == CodecFamily::Palette),
       pixels(static_cast<BYTE*>(endpoint.pixels)), keyColor{0.0f, 0.0f, 0.0f, 0.0f},
       ditherTable(endpoint.dither != 0 ? kDitherOnTable : kDitherOffTable), region(endpoint.region),
       rowPitch(endpoint.rowPitch), slicePitch(endpoint.slicePitch), width(endpoint.region.right - endpoint.region.left),
