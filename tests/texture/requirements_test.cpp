@@ -1,6 +1,8 @@
 // Requirement checks and creation: sizes, levels and formats corrected to each profile.
 #include "texture_test_support.h"
 
+#include <algorithm>
+
 #include "zolk/core/api.h"
 #include "zolk/format/format_info.h"
 #include "zolk/texture/texture_requirements.h"
@@ -165,6 +167,45 @@ TEST_F(RequirementsTest, RefusesBadArgumentsAndWritesNothingBack)
     EXPECT_EQ(ZolkCreateVolumeTexture(device.Get(), 8, 8, 8, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED,
                                       volume.ReleaseAndGetAddressOf()),
               D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(RequirementsTest, RefusesBlockSizesWhoseRoundUpOverflows)
+{
+    // Rounding these up to whole 4x4 blocks passes the 32-bit limit: no size can be answered.
+    struct Case {
+        const char* name;
+        UINT width, height;
+        D3DPOOL pool;
+    };
+    const Case refused[] = {
+        {"width wraps, scratch", 0xFFFFFFFEu, 4, D3DPOOL_SCRATCH},
+        {"height wraps, scratch", 4, 0xFFFFFFFDu, D3DPOOL_SCRATCH},
+        {"largest width, scratch", 0xFFFFFFFEu, 0xFFFFFFFEu, D3DPOOL_SCRATCH},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        UINT width = c.width, height = c.height, levels = 1;
+        D3DFORMAT format = D3DFMT_DXT1;
+        EXPECT_EQ(ZolkCheckTextureRequirements(device.Get(), &width, &height, &levels, 0, &format, c.pool),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        UINT size = std::max(c.width, c.height);
+        EXPECT_EQ(ZolkCheckCubeTextureRequirements(device.Get(), &size, &levels, 0, &format, c.pool),
+                  D3DERR_INVALIDCALL);
+        UINT depth = 2;
+        EXPECT_EQ(
+            ZolkCheckVolumeTextureRequirements(device.Get(), &width, &height, &depth, &levels, 0, &format, c.pool),
+            D3DERR_INVALIDCALL);
+        EXPECT_EQ(depth, 2u);
+    }
+
+    // The last sizes that still round up to whole blocks are answered.
+    UINT width = 0xFFFFFFFCu, height = 0xFFFFFFF9u, levels = 1;
+    D3DFORMAT format = D3DFMT_DXT1;
+    ASSERT_EQ(ZolkCheckTextureRequirements(device.Get(), &width, &height, &levels, 0, &format, D3DPOOL_SCRATCH), S_OK);
+    EXPECT_EQ(width, 0xFFFFFFFCu);
+    EXPECT_EQ(height, 0xFFFFFFFCu);
 }
 
 }  // namespace

@@ -113,6 +113,9 @@ HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* w
 
     const LockUnit unit = LockUnitOf(chosen);
     if (unit.height > 1) {  // whole compression blocks
+        // A size within a block of the 32-bit limit has no whole-block size to answer with.
+        if (w > ~UINT(0) - (unit.width - 1) || h > ~UINT(0) - (unit.height - 1))
+            return D3DERR_INVALIDCALL;
         w = RoundUp(w, unit.width);
         h = RoundUp(h, unit.height);
     }
