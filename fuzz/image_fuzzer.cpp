@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the image decoder: first only describing, then decoding, and reads
 // every byte that the decoded buffers claim to hold, so that the address sanitizer sees any
 // description that reaches outside real memory.
+#include "zolk/format/format_info.h"
 #include "zolk/image/image_buffer.h"
 
 #include <algorithm>
@@ -11,14 +12,11 @@
 
 namespace {
 
-constexpr D3DFORMAT kBlockFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
-
-// Rows of 4x4 blocks, not of pixels, for block-compressed formats.
+// Rows of blocks, not of pixels: 4x4 blocks for block-compressed formats.
 UINT StoredRows(const zolk::ImageBuffer& level)
 {
-    const bool blocks =
-        std::find(std::begin(kBlockFormats), std::end(kBlockFormats), level.format) != std::end(kBlockFormats);
-    return blocks ? (level.height + 3) / 4 : level.height;
+    const UINT blockHeight = zolk::LookupFormatInfo(level.format).blockHeight;
+    return (level.height + blockHeight - 1) / blockHeight;
 }
 
 unsigned TouchLevel(const zolk::ImageBuffer& level)

@@ -277,5 +277,21 @@ TEST(FormatTable, ShiftsPlaceSignedAndDepthChannels)
     EXPECT_EQ(LookupFormatInfo(ZOLK_FMT_A16R16G16B16).channelMask(1), 0xFFFF000000000000u);
 }
 
+// The sprite blends the texture's own alpha for these; DXT1's alpha is a choice of each block.
+TEST(FormatTable, TexelAlphaOfDrawableFormats)
+{
+    const D3DFORMAT withAlpha[] = {D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5,   D3DFMT_A4R4G4B4, D3DFMT_A8,
+                                   D3DFMT_A8R3G3B2, D3DFMT_A8P8,       D3DFMT_P8,       D3DFMT_A8L8,
+                                   D3DFMT_A4L4,     D3DFMT_DXT2,       D3DFMT_DXT3,     D3DFMT_DXT4,
+                                   D3DFMT_DXT5,     D3DFMT_A2B10G10R10};
+    for (D3DFORMAT f : withAlpha)
+        EXPECT_TRUE(HasTexelAlpha(f)) << f;
+    const D3DFORMAT without[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_L8,    D3DFMT_DXT1,         D3DFMT_YUY2,
+                                 D3DFMT_Q8W8V8U8, D3DFMT_V8U8,     D3DFMT_D16,   D3DFMT_D16_LOCKABLE, D3DFMT_UNKNOWN,
+                                 D3DFORMAT(999),  D3DFMT_X4R4G4B4, D3DFMT_R8G8B8};
+    for (D3DFORMAT f : without)
+        EXPECT_FALSE(HasTexelAlpha(f)) << f;
+}
+
 }  // namespace
 }  // namespace zolk

@@ -5,6 +5,7 @@
 
 #include "zolk/core/memory.h"
 #include "zolk/core/result.h"
+#include "zolk/format/format_info.h"
 #include "zolk/math/matrix.h"
 #include "zolk/math/vector.h"
 
@@ -91,19 +92,6 @@ constexpr std::array kAlphaTestStates = {
     RenderSetting{D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
     RenderSetting{D3DRS_ALPHAREF, 0x7F},
 };
-
-constexpr std::array kFormatsWithAlpha = {
-    D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8,   D3DFMT_A8R3G3B2, D3DFMT_A8P8, D3DFMT_P8,
-    D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_DXT2,     D3DFMT_DXT3, D3DFMT_DXT4,     D3DFMT_DXT5,
-};
-
-bool HasAlpha(D3DFORMAT format)
-{
-    for (D3DFORMAT candidate : kFormatsWithAlpha)
-        if (candidate == format)
-            return true;
-    return false;
-}
 
 template <class Table>
 void Apply(IDirect3DDevice8& device, const Table& settings)
@@ -289,7 +277,7 @@ HRESULT SpriteRenderer::DrawTransform(IDirect3DTexture8* texture, const RECT* so
             return D3DERR_INVALIDCALL;
         rect = *sourceRect;
     }
-    const bool transparent = (color >> 24) != 0xFF || HasAlpha(desc.Format);
+    const bool transparent = (color >> 24) != 0xFF || HasTexelAlpha(desc.Format);
 
     const bool bracketed = !m_inBegin;
     if (bracketed)

@@ -89,6 +89,10 @@ D3DFORMAT ChooseNearestDeviceFormat(IDirect3DDevice8* device, DWORD usage, D3DRE
 // of decoding, never a layout a file declares.
 D3DFORMAT LookupFormatByMasks(UINT bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha);
 
+// Whether texels of a colour, grey or palettised format carry an alpha of their own that drawing
+// should blend: DXT1 does not (its one bit is a choice each block makes), nor codes the table lacks.
+bool HasTexelAlpha(D3DFORMAT format);
+
 // Maps the library's 16-bit-per-channel formats to device formats; other codes pass unchanged.
 D3DFORMAT ToDeviceFormat(D3DFORMAT format);
 

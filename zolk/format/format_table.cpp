@@ -240,6 +240,15 @@ D3DFORMAT LookupFormatByMasks(UINT bitCount, DWORD red, DWORD green, DWORD blue,
     return D3DFMT_UNKNOWN;
 }
 
+bool HasTexelAlpha(D3DFORMAT format)
+{
+    const FormatInfo& row = LookupFormatInfo(format);
+    const bool colour =
+        row.kind == FormatKind::Rgb || row.kind == FormatKind::Palette || row.kind == FormatKind::Luminance;
+    const bool optionalAlpha = row.family == CodecFamily::Block && row.alphaBits() == 1;
+    return row.format != D3DFMT_UNKNOWN && colour && row.hasAlpha() && !optionalAlpha;
+}
+
 D3DFORMAT ToDeviceFormat(D3DFORMAT format)
 {
     for (const DeviceSubstitute& s : kDeviceSubstitutes)

@@ -1,27 +1,10 @@
 #include "zolk/format/blit_endpoint.h"
+#include "zolk/format/format_info.h"
 #include "zolk/image/image_buffer.h"
 
 #include <utility>
 
 namespace zolk {
-
-namespace {
-
-// Packed formats whose regions must start on a whole unit: log2 of the unit's width and height.
-struct RegionAlignment {
-    D3DFORMAT format;
-    UINT xShift;
-    UINT yShift;
-};
-
-constexpr RegionAlignment kRegionAlignments[] = {
-    {D3DFMT_DXT1, 2, 2},  // 4x4 blocks
-    {D3DFMT_DXT2, 2, 2}, {D3DFMT_DXT3, 2, 2}, {D3DFMT_DXT4, 2, 2},
-    {D3DFMT_DXT5, 2, 2}, {D3DFMT_YUY2, 1, 0},  // pixel pairs
-    {D3DFMT_UYVY, 1, 0},
-};
-
-}  // namespace
 
 HRESULT ImageBuffer::Attach(const BlitEndpoint& endpoint)
 {
@@ -39,12 +22,10 @@ HRESULT ImageBuffer::Attach(const BlitEndpoint& endpoint)
     box = D3DBOX{r.left, r.top, r.right, r.bottom, r.front, r.back};
     // The buffer only reads the palette; the field is shared with readers that build their own.
     palette = const_cast<PALETTEENTRY*>(endpoint.palette);
-    for (const RegionAlignment& alignment : kRegionAlignments) {
-        if (alignment.format == format) {
-            box.Left &= ~((1u << alignment.xShift) - 1);
-            box.Top &= ~((1u << alignment.yShift) - 1);
-        }
-    }
+    // Regions of block and pair formats start on a whole block.
+    const FormatInfo& info = LookupFormatInfo(format);
+    box.Left -= box.Left % info.blockWidth;
+    box.Top -= box.Top % info.blockHeight;
     width = box.Right - box.Left;
     height = box.Bottom - box.Top;
     depth = box.Back - box.Front;
