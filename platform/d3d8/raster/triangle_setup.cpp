@@ -11,6 +11,23 @@ namespace {
 constexpr int kSubpixelBits = 8;
 constexpr LONGLONG kOne = LONGLONG(1) << kSubpixelBits;
 
+// The edge arithmetic is exact in 64 bits for snapped coordinates of magnitude up to 2^29 (2^21
+// pixels): differences stay within 2^30, so the area and every edge value, a sum of two products
+// of at most 2^60 and 2^59, stay within 2^61, and every row and column walked lies between the
+// vertices. The vertex processor clips to a guard band far inside this range; a vertex beyond it,
+// or not finite, has no exact edges, and its triangle is dropped.
+constexpr double kMaxSnapped = double(LONGLONG(1) << 29);
+
+// The vertex coordinate in 1/256 pixel, or false when it is outside the proven range.
+bool Snap(float coordinate, LONGLONG& snapped)
+{
+    const double scaled = double(coordinate) * kOne;
+    if (!(std::fabs(scaled) <= kMaxSnapped))  // also false for NaN
+        return false;
+    snapped = std::llround(scaled);
+    return true;
+}
+
 LONGLONG FloorDiv(LONGLONG a, LONGLONG b)  // b > 0
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -152,10 +169,9 @@ bool TriangleWalk::Setup(const Vertex& a, const Vertex& b, const Vertex& c, UINT
     const Vertex* v[3] = {&a, &b, &c};
     LONGLONG* X = X_;
     LONGLONG* Y = Y_;
-    for (int i = 0; i < 3; ++i) {
-        X[i] = std::llround(double(v[i]->position[0]) * kOne);
-        Y[i] = std::llround(double(v[i]->position[1]) * kOne);
-    }
+    for (int i = 0; i < 3; ++i)
+        if (!Snap(v[i]->position[0], X[i]) || !Snap(v[i]->position[1], Y[i]))
+            return false;
     LONGLONG area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
         return false;

@@ -46,7 +46,8 @@ protected:
     ~SpanShader() = default;
 };
 
-// Rasterises the screen-space triangle inside `clip`, skipping it when `cullMode` says so.
+// Rasterises the screen-space triangle inside `clip`, skipping it when `cullMode` says so. A triangle
+// with a vertex that is not finite or lies beyond 2^21 pixels from the origin draws nothing.
 void RasterizeTriangle(const Vertex& a, const Vertex& b, const Vertex& c, UINT attributeCount, DWORD cullMode,
                        const ViewportRect& clip, SpanShader& shader);
 

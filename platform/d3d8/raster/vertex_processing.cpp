@@ -1,5 +1,6 @@
 #include "platform/d3d8/raster/vertex_processing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -27,12 +28,28 @@ void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, float out[4][4])
             out[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
 }
 
+// a + (b - a) * t. The difference of two finite floats of opposite signs overflows beyond half the
+// float range; the point between them does not, so only then is it taken in double.
+float Mix(float a, float b, float t)
+{
+    const float mixed = a + (b - a) * t;
+    return std::isfinite(mixed) ? mixed : float(double(a) + (double(b) - double(a)) * double(t));
+}
+
 void Lerp(const Vertex& a, const Vertex& b, float t, UINT attributeCount, Vertex& out)
 {
     for (int i = 0; i < 4; ++i)
-        out.position[i] = a.position[i] + (b.position[i] - a.position[i]) * t;
+        out.position[i] = Mix(a.position[i], b.position[i], t);
     for (UINT i = 0; i < attributeCount; ++i)
-        out.attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
+        out.attributes[i] = Mix(a.attributes[i], b.attributes[i], t);
+}
+
+// Where the edge from the inside vertex crosses the plane, as a fraction of the edge; in double
+// when the float distance between the two sides overflows.
+float CrossingFraction(float inside, float outside)
+{
+    const float span = inside - outside;
+    return std::isfinite(span) ? inside / span : float(double(inside) / (double(inside) - double(outside)));
 }
 
 // One Sutherland-Hodgman pass: keeps the part of the polygon where distance() >= 0.
@@ -50,9 +67,9 @@ int ClipAgainst(const Vertex* in, int count, Vertex* out, UINT attributeCount, D
         if ((dc >= 0.0f) != (dn >= 0.0f)) {
             // Always interpolate from the inside vertex so shared edges clip to the same point.
             if (dc >= 0.0f)
-                Lerp(current, next, dc / (dc - dn), attributeCount, out[written++]);
+                Lerp(current, next, CrossingFraction(dc, dn), attributeCount, out[written++]);
             else
-                Lerp(next, current, dn / (dn - dc), attributeCount, out[written++]);
+                Lerp(next, current, CrossingFraction(dn, dc), attributeCount, out[written++]);
         }
     }
     return written;
@@ -64,6 +81,23 @@ bool AllFinite(const float* values, UINT count)
         if (!std::isfinite(values[i]))
             return false;
     return true;
+}
+
+// Clipping extreme triangles loses precision in proportion to their size, so a vertex computed on a
+// guard-band edge may land far beyond it, or an attribute divided by a tiny w may overflow. A clipped
+// vertex belongs inside the guard band, so it is put back there, which leaves every ordinary vertex
+// untouched and keeps the rasteriser inside its fixed-point range; a polygon with a value that is
+// not finite is dropped. Returns the vertex count to draw.
+int Settle(Vertex* polygon, int count, UINT attributeCount, float left, float top, float right, float bottom)
+{
+    for (int i = 0; i < count; ++i) {
+        float* p = polygon[i].position;
+        if (!AllFinite(p, 4) || !AllFinite(polygon[i].attributes, attributeCount))
+            return 0;
+        p[0] = std::clamp(p[0], left, right);
+        p[1] = std::clamp(p[1], top, bottom);
+    }
+    return count;
 }
 
 }  // namespace
@@ -227,7 +261,7 @@ int VertexProcessor::ClipAndMap(const Vertex& a, const Vertex& b, const Vertex& 
         for (int i = 0; i < count; ++i)
             for (UINT k = 0; k < attributeCount_; ++k)
                 polygon[i].attributes[k] /= polygon[i].position[3];
-        return count;
+        return Settle(polygon, count, attributeCount_, guardLeft_, guardTop_, guardRight_, guardBottom_);
     }
 
     const int count = ClipHomogeneous(polygon, 3);
@@ -239,7 +273,7 @@ int VertexProcessor::ClipAndMap(const Vertex& a, const Vertex& b, const Vertex& 
         p[2] = minZ_ + p[2] * rhw * depthRange_;
         p[3] = rhw;
     }
-    return count;
+    return Settle(polygon, count, attributeCount_, guardLeft_, guardTop_, guardRight_, guardBottom_);
 }
 
 }  // namespace zolk::platform::raster
