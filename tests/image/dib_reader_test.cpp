@@ -573,6 +573,19 @@ TEST(DibReader, HugeClaimsAreDescribedButRefusedWithoutAllocating)
         {"3,000,000 x 2,000,000 x 24 bits", 3000000, 2000000, 24, 0, std::vector<BYTE>(64, 0)},
         {"top-down 3,000,000 x 2,000,000 x 32 bits", 3000000, -2000000, 32, 0, std::vector<BYTE>(64, 0)},
         {"2^31 - 1 rows", 6, 0x7FFFFFFF, 8, 0, std::vector<BYTE>(1024 + 64, 0)},
+        {"16384 x 16385 run-length", 16384, 16385, 4, 2,
+         [] {
+             std::vector<BYTE> body(64, 0);
+             body.resize(body.size() + (std::size_t(16384) * 16385 / 1024), 0);  // stream enough for its size
+             body.insert(body.end(), {0, 1});
+             return body;
+         }()},
+        {"4096 x 4097 run-length from 2 bytes", 4096, 4097, 4, 2,
+         [] {
+             std::vector<BYTE> body(64, 0);
+             body.insert(body.end(), {0, 1});
+             return body;
+         }()},
         {"65535 x 65535 run-length", 65535, 65535, 8, 1,
          [] {
              std::vector<BYTE> body(1024, 0);
@@ -600,6 +613,31 @@ TEST(DibReader, HugeClaimsAreDescribedButRefusedWithoutAllocating)
         SetAllocationFailureCountdown(-1);
         EXPECT_EQ(hr, E_FAIL) << c.what;
         EXPECT_EQ(loaded.ownsPixels, FALSE) << c.what;
+    }
+}
+
+// Up to 4096 x 4096 indices a run-length image may be all but empty; beyond, it needs a byte of stream
+// for every 1024 pixels.
+TEST(DibRunLength, LargeImagesNeedAStreamInProportion)
+{
+    struct Case {
+        LONG width, height;
+        std::size_t deltas;  // four bytes each, moving nowhere, before the end of bitmap
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {4096, 4096, 0, S_OK},
+        {4096, 4097, 0, E_FAIL},
+        {8192, 8192, 16383, E_FAIL},  // 65534 bytes of stream for 65536 x 1024 pixels
+        {8192, 8192, 16384, S_OK},  // 65538 bytes
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> stream;
+        for (std::size_t i = 0; i < c.deltas; ++i)
+            stream.insert(stream.end(), {0, 2, 0, 0});
+        stream.insert(stream.end(), {0, 1});
+        ImageBuffer buffer;
+        EXPECT_EQ(Read(buffer, RunLengthDib(8, c.width, c.height, stream)), c.expected) << c.width << "x" << c.height;
     }
 }
 

@@ -19,9 +19,21 @@ constexpr UINT kTrailingMaskBytes = 12;
 enum Compression : DWORD { kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3 };
 
 // A decoded image is allocated whole before the first row is read. Uncompressed rows must be in the
-// block, which bounds their buffer, but a run-length stream of a few bytes (an early end of bitmap)
-// may claim any size: this keeps such a claim from reserving more than a 16384 x 16384 x 32-bit image.
+// block, so their buffer is at most eight times the block (1-bit indices widened), and no more than
+// 1 GiB (16384 x 16384 x 32 bits). A run-length stream of a few bytes (an early end of bitmap) may
+// claim any size, the pixels it never writes being cleared: beyond 4096 x 4096 indices such an image
+// needs a byte of stream for every 1024 pixels (real encoders spend one for at most 255), and it
+// never exceeds 16384 x 16384, so that a small file cannot make the reader clear gigabytes.
 constexpr std::uint64_t kMaxAllocatedBytes = std::uint64_t(1) << 30;
+constexpr std::uint64_t kMaxRunLengthBytes = std::uint64_t(1) << 28;
+constexpr std::uint64_t kFreeRunLengthBytes = std::uint64_t(1) << 24;
+constexpr std::uint64_t kRunLengthBytesPerStreamByte = 1024;
+
+bool IsPlausibleRunLengthImage(std::uint64_t imageBytes, std::size_t streamBytes)
+{
+    return imageBytes <= kFreeRunLengthBytes ||
+        (imageBytes <= kMaxRunLengthBytes && imageBytes / kRunLengthBytesPerStreamByte <= streamBytes);
+}
 
 struct DibHeader {
     DWORD headerSize;
@@ -219,7 +231,7 @@ HRESULT ReadDib(ImageBuffer& buffer, const BYTE* data, UINT size)
     const std::uint64_t imageBytes = rowPitch * height;
     ByteSpan rest{data + pixelOffset, size - std::size_t(pixelOffset)};
     if (header.compression == kRunLength8 || header.compression == kRunLength4) {
-        if (imageBytes > kMaxAllocatedBytes)
+        if (!IsPlausibleRunLengthImage(imageBytes, rest.Remaining()))
             return E_FAIL;
         ZOLK_TRY(buffer.AllocatePixels(std::size_t(imageBytes)));
         std::memset(buffer.pixels, 0, std::size_t(imageBytes));
