@@ -1,6 +1,6 @@
 #include "zolk/blit/blitter.h"
 
-#include <array>
+#include <iterator>
 
 #include "zolk/blit/filter.h"
 #include "zolk/blit/transfer_paths.h"
@@ -10,12 +10,36 @@ namespace zolk {
 
 namespace {
 
-// A raw copy when nothing needs converting, a row conversion when only the format changes, then
-// the path of the filter; the triangle filter takes whatever is left.
-constexpr std::array<TransferPath, 10> kTransferPaths = {
-    RawCopy,     ConvertRows,    FilterNone,     FilterPoint,      BoxFilter2D,
-    BoxFilter3D, LinearFilter2D, LinearFilter3D, TriangleFilter2D, TriangleFilter3D,
+struct StepLoop {
+    BlitStep step;
+    TransferPath loop;
 };
+
+// The row loop of each step, in the order of BlitStep.
+constexpr StepLoop kStepLoops[] = {
+    {BlitStep::CopyBytes, CopyBytes},
+    {BlitStep::CopyBlocks, CopyCompressedBlocks},
+    {BlitStep::FusedRows, ConvertFusedRows},
+    {BlitStep::CodecRows, ConvertCodecRows},
+    {BlitStep::NoFilter, FilterNone},
+    {BlitStep::Point, FilterPoint},
+    {BlitStep::IntegerHalving, HalveIntegers},
+    {BlitStep::Box2D, BoxFilter2D},
+    {BlitStep::Box3D, BoxFilter3D},
+    {BlitStep::Linear2D, LinearFilter2D},
+    {BlitStep::Linear3D, LinearFilter3D},
+    {BlitStep::Triangle2D, TriangleFilter2D},
+    {BlitStep::Triangle3D, TriangleFilter3D},
+};
+
+constexpr bool LoopsFollowTheSteps()
+{
+    for (size_t i = 0; i < std::size(kStepLoops); ++i)
+        if (kStepLoops[i].step != BlitStep(i))
+            return false;
+    return std::size(kStepLoops) == BlitPlan::kMaxSteps;
+}
+static_assert(LoopsFollowTheSteps(), "one loop per step, in the order of BlitStep");
 
 bool IsEmpty(const PixelCodec& codec) { return codec.width == 0 || codec.height == 0 || codec.depth == 0; }
 
@@ -25,18 +49,20 @@ HRESULT Blitter::Blit(BlitEndpoint& destination, const BlitEndpoint& source, DWO
 {
     m_source.reset();
     m_destination.reset();
+    m_plan = BlitPlan();
     m_filter = filter;
     if (!IsValidFilter(filter))
         return D3DERR_INVALIDCALL;
     destination.dither = filter & ZOLK_FILTER_DITHER;
 
-    const HRESULT hr = RunPaths(destination, source);
+    const HRESULT hr = Run(destination, source);
+    m_plan = BlitPlan();
     m_source.reset();
     m_destination.reset();
     return hr;
 }
 
-HRESULT Blitter::RunPaths(BlitEndpoint& destination, const BlitEndpoint& source)
+HRESULT Blitter::Run(BlitEndpoint& destination, const BlitEndpoint& source)
 {
     m_destination = CreatePixelCodec(destination);
     if (!m_destination)
@@ -50,11 +76,12 @@ HRESULT Blitter::RunPaths(BlitEndpoint& destination, const BlitEndpoint& source)
     if (IsEmpty(*m_source) || IsEmpty(*m_destination))
         return S_OK;
 
-    // A path's own failure (out of memory, say) hands the job on to the next one. When no path
+    // A step's own failure (out of memory, say) hands the job on to the next one. When no step
     // does the job and memory ran out on the way, that is the reason the caller gets.
+    m_plan = PlanBlit(*m_source, *m_destination, m_filter);
     bool outOfMemory = false;
-    for (const TransferPath path : kTransferPaths) {
-        const HRESULT hr = path(*this);
+    for (const BlitStep step : m_plan) {
+        const HRESULT hr = kStepLoops[size_t(step)].loop(*this);
         if (SUCCEEDED(hr))
             return S_OK;
         outOfMemory = outOfMemory || hr == E_OUTOFMEMORY;

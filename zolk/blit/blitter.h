@@ -1,6 +1,7 @@
 // The engine through which every conversion and resampling of texels passes.
 #pragma once
 
+#include "zolk/blit/blit_plan.h"
 #include "zolk/format/blit_endpoint.h"
 #include "zolk/format/pixel_codec.h"
 
@@ -17,13 +18,15 @@ public:
     PixelCodec& Source() const { return *m_source; }
     PixelCodec& Destination() const { return *m_destination; }
     DWORD Filter() const { return m_filter; }
+    const BlitPlan& Plan() const { return m_plan; }
 
 private:
-    HRESULT RunPaths(BlitEndpoint& destination, const BlitEndpoint& source);
+    HRESULT Run(BlitEndpoint& destination, const BlitEndpoint& source);
 
     PixelCodecPtr m_source;
     PixelCodecPtr m_destination;
     DWORD m_filter = 0;
+    BlitPlan m_plan;
 };
 
 }  // namespace zolk

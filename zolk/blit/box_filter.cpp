@@ -1,9 +1,7 @@
 // ZOLK_FILTER_BOX: exact halvings only; each destination texel is the plain average of the 2x2
 // (2x2x2) source texels it covers. Any other size change falls through to the triangle filter.
 #include "zolk/blit/blitter.h"
-#include "zolk/blit/box_halving.h"
 #include "zolk/blit/color_simd.h"
-#include "zolk/blit/filter.h"
 #include "zolk/blit/transfer_paths.h"
 #include "zolk/core/memory.h"
 #include "zolk/core/result.h"
@@ -12,82 +10,38 @@ namespace zolk {
 
 namespace {
 
-bool Halves(UINT sourceSize, UINT destinationSize)
-{
-    return destinationSize == sourceSize / 2 || (sourceSize == 1 && destinationSize == 1);
-}
-
-// Only the even part of the source is read: an odd width or height above 1 (and depth, for
-// volumes) loses its last column, row or slice. The sizes come back when the box filter is done,
-// so that a path tried after a failure still sees the whole source.
-class EvenSourceScope {
-public:
-    EvenSourceScope(PixelCodec& source, bool volume)
-        : m_source(source), m_width(source.width), m_height(source.height), m_depth(source.depth),
-          m_rowBytes(source.rowBytes)
-    {
-        if (source.width > 1 && source.width % 2 != 0) {
-            --source.width;
-            source.rowBytes -= source.bytesPerTexel;
-        }
-        if (source.height > 1)
-            source.height &= ~1u;
-        if (volume && source.depth > 1)
-            source.depth &= ~1u;
-    }
-    ~EvenSourceScope()
-    {
-        m_source.width = m_width;
-        m_source.height = m_height;
-        m_source.depth = m_depth;
-        m_source.rowBytes = m_rowBytes;
-    }
-    EvenSourceScope(const EvenSourceScope&) = delete;
-    EvenSourceScope& operator=(const EvenSourceScope&) = delete;
-
-private:
-    PixelCodec& m_source;
-    UINT m_width, m_height, m_depth, m_rowBytes;
-};
-
-// The same-format integer path of the common formats. It reads the packed texels directly, so it
-// is closed to colour keys and dithering, which belong to the codecs.
-bool TryIntegerHalving(const PixelCodec& source, PixelCodec& destination, DWORD filter)
-{
-    if ((filter & ZOLK_FILTER_DITHER) != 0 || source.format != destination.format || source.colorKey != 0 ||
-        source.width < 2 || source.height < 2)
-        return false;
-    const HalvingRoutine routine = LookupHalvingRoutine(source.format);
-    if (!routine)
-        return false;
-    routine(destination.pixels, source.pixels, source.width, source.height, source.rowPitch, destination.rowPitch);
-    return true;
-}
-
 // Column 2j + 1 is column 2j again when the source is one texel wide.
-UINT SecondColumnOffset(const PixelCodec& source) { return source.width == 1 ? 0 : 1; }
+UINT SecondColumnOffset(const CodecGeometry& even) { return even.width == 1 ? 0 : 1; }
 
 }  // namespace
+
+// Only the even part of the source is read: an odd width or height above 1 (and depth, for
+// volumes) loses its last column, row or slice. Rows are still decoded whole, into buffers of the
+// whole width, so that the codec keeps its own geometry.
+HRESULT HalveIntegers(Blitter& blitter)
+{
+    const PixelCodec& source = blitter.Source();
+    const PixelCodec& destination = blitter.Destination();
+    const CodecGeometry even = source.EvenPart(false);
+    blitter.Plan().Halving()(destination.pixels, even.pixels, even.width, even.height, even.rowPitch,
+                             destination.rowPitch);
+    return S_OK;
+}
 
 HRESULT BoxFilter2D(Blitter& blitter)
 {
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
-    if (FilterCode(blitter.Filter()) != ZOLK_FILTER_BOX || source.depth != 1 || destination.depth != 1 ||
-        !Halves(source.width, destination.width) || !Halves(source.height, destination.height))
-        return E_FAIL;
-    const EvenSourceScope even(source, false);
-    if (TryIntegerHalving(source, destination, blitter.Filter()))
-        return S_OK;
+    const CodecGeometry even = source.EvenPart(false);
 
-    const bool twoRows = source.height > 1;
+    const bool twoRows = even.height > 1;
     const auto destinationRow = NewArray<ZolkColor>(destination.width);
     const auto sourceRows = NewArray<ZolkColor>(std::size_t{source.width} * (twoRows ? 2 : 1));
     if (!destinationRow || !sourceRows)
         return E_OUTOFMEMORY;
     const ZolkColor* s = sourceRows.get();
     const ZolkColor* t = twoRows ? s + source.width : s;
-    const UINT second = SecondColumnOffset(source);
+    const UINT second = SecondColumnOffset(even);
     const __m128 quarter = Splat(0.25f);
 
     for (UINT i = 0; i < destination.height; ++i) {
@@ -109,14 +63,11 @@ HRESULT BoxFilter3D(Blitter& blitter)
 {
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
-    if (FilterCode(blitter.Filter()) != ZOLK_FILTER_BOX || !Halves(source.width, destination.width) ||
-        !Halves(source.height, destination.height) || destination.depth != source.depth / 2)
-        return E_FAIL;
-    const EvenSourceScope even(source, true);
+    const CodecGeometry even = source.EvenPart(true);
 
     // Rows (2i, 2k), (2i, 2k + 1), (2i + 1, 2k), (2i + 1, 2k + 1); a one-row source reads only the
     // first two and counts each twice.
-    const bool twoRows = source.height > 1;
+    const bool twoRows = even.height > 1;
     const std::size_t rowCount = twoRows ? 4 : 2;
     const auto destinationRow = NewArray<ZolkColor>(destination.width);
     const auto sourceRows = NewArray<ZolkColor>(std::size_t{source.width} * rowCount);
@@ -125,7 +76,7 @@ HRESULT BoxFilter3D(Blitter& blitter)
     const ZolkColor* rows[4];
     for (std::size_t r = 0; r < 4; ++r)
         rows[r] = sourceRows.get() + std::size_t{source.width} * (r % rowCount);
-    const UINT second = SecondColumnOffset(source);
+    const UINT second = SecondColumnOffset(even);
     const __m128 eighth = Splat(0.125f);
 
     for (UINT k = 0; k < destination.depth; ++k) {

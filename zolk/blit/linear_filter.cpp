@@ -70,8 +70,6 @@ HRESULT LinearFilter2D(Blitter& blitter)
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
     const DWORD filter = blitter.Filter();
-    if (FilterCode(filter) != ZOLK_FILTER_LINEAR || source.depth != 1 || destination.depth != 1)
-        return E_FAIL;
 
     const auto xTaps = BuildLinearAxis(destination.width, source.width, Wraps(filter, ZOLK_FILTER_MIRROR_U));
     const auto yTaps = BuildLinearAxis(destination.height, source.height, Wraps(filter, ZOLK_FILTER_MIRROR_V));
@@ -98,8 +96,6 @@ HRESULT LinearFilter3D(Blitter& blitter)
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
     const DWORD filter = blitter.Filter();
-    if (FilterCode(filter) != ZOLK_FILTER_LINEAR)
-        return E_FAIL;
 
     const auto xTaps = BuildLinearAxis(destination.width, source.width, Wraps(filter, ZOLK_FILTER_MIRROR_U));
     const auto yTaps = BuildLinearAxis(destination.height, source.height, Wraps(filter, ZOLK_FILTER_MIRROR_V));

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "zolk/blit/blitter.h"
-#include "zolk/blit/filter.h"
 #include "zolk/blit/transfer_paths.h"
 #include "zolk/core/memory.h"
 #include "zolk/core/result.h"
@@ -12,8 +11,6 @@ namespace zolk {
 
 HRESULT FilterNone(Blitter& blitter)
 {
-    if (FilterCode(blitter.Filter()) != ZOLK_FILTER_NONE)
-        return E_FAIL;
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "zolk/blit/blitter.h"
-#include "zolk/blit/filter.h"
 #include "zolk/blit/transfer_paths.h"
 #include "zolk/core/memory.h"
 #include "zolk/core/result.h"
@@ -22,8 +21,6 @@ std::uint64_t FixedStep(UINT sourceSize, UINT destinationSize)
 
 HRESULT FilterPoint(Blitter& blitter)
 {
-    if (FilterCode(blitter.Filter()) != ZOLK_FILTER_POINT)
-        return E_FAIL;
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
     const auto sourceRow = NewArray<ZolkColor>(source.width);

@@ -4,22 +4,23 @@
 #include "zolk/blit/transfer_paths.h"
 #include "zolk/core/memory.h"
 #include "zolk/core/result.h"
-#include "zolk/format/fused_rows.h"
 
 namespace zolk {
 
-HRESULT ConvertRows(Blitter& blitter)
+HRESULT ConvertFusedRows(Blitter& blitter)
+{
+    const FusedRowConverter& fused = blitter.Plan().Fused();
+    const PixelCodec& source = blitter.Source();
+    for (UINT z = 0; z < source.depth; ++z)
+        for (UINT y = 0; y < source.height; ++y)
+            ZOLK_TRY(fused.ConvertRow(y, z));
+    return S_OK;
+}
+
+HRESULT ConvertCodecRows(Blitter& blitter)
 {
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
-    if (source.width != destination.width || source.height != destination.height || source.depth != destination.depth)
-        return E_FAIL;
-    if (const FusedRowConverter fused = FindFusedRowConverter(source, destination)) {
-        for (UINT z = 0; z < source.depth; ++z)
-            for (UINT y = 0; y < source.height; ++y)
-                ZOLK_TRY(fused.ConvertRow(y, z));
-        return S_OK;
-    }
     const auto row = NewArray<ZolkColor>(source.width);
     if (!row)
         return E_OUTOFMEMORY;

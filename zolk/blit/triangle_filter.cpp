@@ -186,8 +186,6 @@ HRESULT TriangleFilter2D(Blitter& blitter)
     PixelCodec& source = blitter.Source();
     PixelCodec& destination = blitter.Destination();
     const DWORD filter = blitter.Filter();
-    if (source.depth != 1 || destination.depth != 1)
-        return E_FAIL;
     TriangleAxis x, y;
     if (!x.Build(source.width, destination.width, Wraps(filter, ZOLK_FILTER_MIRROR_U)) ||
         !y.Build(source.height, destination.height, Wraps(filter, ZOLK_FILTER_MIRROR_V)))

@@ -25,6 +25,13 @@ public:
     HRESULT DecodeRow(UINT y, UINT z, ZolkColor* out) override;
     HRESULT EncodeRow(UINT y, UINT z, const ZolkColor* in) override;
 
+protected:
+    void DecodeTexels(const BYTE* src, ZolkColor* out, UINT count) override { m_decode(src, out, count); }
+    void EncodeTexels(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets) override
+    {
+        m_encode(in, dst, count, offsets);
+    }
+
 private:
     DecodeRowFunction m_decode;
     EncodeRowFunction m_encode;

@@ -90,16 +90,7 @@ HRESULT PaletteCodec::DecodeRow(UINT y, UINT z, ZolkColor* out)
 {
     if (!RowInRegion(y, z))
         return E_INVALIDARG;
-    const BYTE* src = RowAddress(y, z);
-    if (format == D3DFMT_P8) {
-        for (UINT x = 0; x < width; ++x)
-            out[x] = palette[src[x]];
-    } else {
-        for (UINT x = 0; x < width; ++x) {
-            const ZolkColor& entry = palette[src[2 * x]];
-            out[x] = {entry.r, entry.g, entry.b, float(src[2 * x + 1]) * kRecip255};
-        }
-    }
+    DecodeTexels(RowAddress(y, z), out, width);
     ApplyColorKey(out, width);
     return S_OK;
 }
@@ -108,15 +99,32 @@ HRESULT PaletteCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
 {
     if (!RowInRegion(y, z))
         return E_INVALIDARG;
-    in = ConvertForEncoding(in, width);
-    BYTE* dst = RowAddress(y, z);
+    EncodeTexels(ConvertForEncoding(in, width), RowAddress(y, z), width, DitherRow(y, z));
+    return S_OK;
+}
+
+void PaletteCodec::DecodeTexels(const BYTE* src, ZolkColor* out, UINT count)
+{
+    if (format == D3DFMT_P8) {
+        for (UINT x = 0; x < count; ++x)
+            out[x] = palette[src[x]];
+    } else {
+        for (UINT x = 0; x < count; ++x) {
+            const ZolkColor& entry = palette[src[2 * x]];
+            out[x] = {entry.r, entry.g, entry.b, float(src[2 * x + 1]) * kRecip255};
+        }
+    }
+}
+
+void PaletteCodec::EncodeTexels(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets)
+{
     // Neighbouring texels often share a colour; the search is deterministic, so its last answer
     // can be reused.
     ZolkColor last{};
     BYTE lastIndex = 0;
     bool haveLast = false;
     if (format == D3DFMT_P8) {
-        for (UINT x = 0; x < width; ++x) {
+        for (UINT x = 0; x < count; ++x) {
             if (!haveLast || !SameColor(in[x], last)) {
                 last = in[x];
                 lastIndex = m_search.Nearest(last, true);
@@ -125,8 +133,7 @@ HRESULT PaletteCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
             dst[x] = lastIndex;
         }
     } else {
-        const float* offsets = DitherRow(y, z);
-        for (UINT x = 0; x < width; ++x) {
+        for (UINT x = 0; x < count; ++x) {
             if (!haveLast || !SameColor(in[x], last)) {
                 last = in[x];
                 lastIndex = m_search.Nearest(last, false);
@@ -136,7 +143,6 @@ HRESULT PaletteCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
             dst[2 * x + 1] = BYTE(UnsignedCode(in[x].a, 255.0f, offsets[x & 3], 255));
         }
     }
-    return S_OK;
 }
 
 }  // namespace zolk

@@ -29,6 +29,10 @@ public:
     HRESULT DecodeRow(UINT y, UINT z, ZolkColor* out) override;
     HRESULT EncodeRow(UINT y, UINT z, const ZolkColor* in) override;
 
+protected:
+    void DecodeTexels(const BYTE* src, ZolkColor* out, UINT count) override;
+    void EncodeTexels(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets) override;
+
 private:
     PaletteSearch m_search;
 };

@@ -62,6 +62,20 @@ float Apply(RangeStep step, float v)
 
 bool IsRange(ChannelRange r) { return r >= RangeUnsigned && r <= RangeSignedRgba; }
 
+CodecGeometry MakeGeometry(const BlitEndpoint& endpoint, UINT bitsPerTexel)
+{
+    const TexelBox& r = endpoint.region;
+    const UINT width = r.right - r.left, height = r.bottom - r.top, depth = r.back - r.front;
+    const UINT bytesPerTexel = bitsPerTexel / 8;
+    BYTE* pixels = static_cast<BYTE*>(endpoint.pixels);
+    if (bitsPerTexel == 0)
+        return {pixels, r, endpoint.rowPitch, endpoint.slicePitch, width, height, depth, 0, 0};
+    pixels += static_cast<ptrdiff_t>(bytesPerTexel) * r.left + static_cast<ptrdiff_t>(endpoint.rowPitch) * r.top +
+        static_cast<ptrdiff_t>(endpoint.slicePitch) * r.front;
+    return {pixels, {0, 0, width, height, 0, depth}, endpoint.rowPitch, endpoint.slicePitch, width, height,
+            depth,  bytesPerTexel * width,           bytesPerTexel};
+}
+
 }  // namespace
 
 void ConvertChannelRange(ChannelRange to, ChannelRange from, const ZolkColor* in, ZolkColor* out, UINT count)
@@ -77,14 +91,25 @@ void ConvertChannelRange(ChannelRange to, ChannelRange from, const ZolkColor* in
     }
 }
 
+CodecGeometry CodecGeometry::EvenPart(bool volume) const
+{
+    const bool oddWidth = width > 1 && width % 2 != 0;
+    return {pixels,
+            region,
+            rowPitch,
+            slicePitch,
+            oddWidth ? width - 1 : width,
+            height > 1 ? height & ~1u : height,
+            volume && depth > 1 ? depth & ~1u : depth,
+            oddWidth ? rowBytes - bytesPerTexel : rowBytes,
+            bytesPerTexel};
+}
+
 PixelCodec::PixelCodec(const BlitEndpoint& endpoint, UINT bitsPerTexel, ChannelRange memberRange)
-    : format(endpoint.format), range(memberRange), byteAddressable(bitsPerTexel != 0), colorKey(endpoint.colorKey),
-      palettised(LookupFormatInfo(endpoint.format).family == CodecFamily::Palette),
-      pixels(static_cast<BYTE*>(endpoint.pixels)), keyColor{0.0f, 0.0f, 0.0f, 0.0f},
-      ditherTable(endpoint.dither != 0 ? kDitherOnTable : kDitherOffTable), region(endpoint.region),
-      rowPitch(endpoint.rowPitch), slicePitch(endpoint.slicePitch), width(endpoint.region.right - endpoint.region.left),
-      height(endpoint.region.bottom - endpoint.region.top), depth(endpoint.region.back - endpoint.region.front),
-      bytesPerTexel(bitsPerTexel / 8)
+    : CodecGeometry(MakeGeometry(endpoint, bitsPerTexel)), format(endpoint.format), range(memberRange),
+      byteAddressable(bitsPerTexel != 0), colorKey(endpoint.colorKey),
+      palettised(LookupFormatInfo(endpoint.format).family == CodecFamily::Palette), keyColor{0.0f, 0.0f, 0.0f, 0.0f},
+      ditherTable(endpoint.dither != 0 ? kDitherOnTable : kDitherOffTable)
 {
     if (colorKey != 0)
         keyColor = UnpackColor8888(colorKey);
@@ -97,13 +122,6 @@ PixelCodec::PixelCodec(const BlitEndpoint& endpoint, UINT bitsPerTexel, ChannelR
     } else {
         for (ZolkColor& entry : palette)
             entry = {1.0f, 1.0f, 1.0f, 1.0f};
-    }
-
-    rowBytes = bytesPerTexel * width;
-    if (byteAddressable) {
-        pixels += static_cast<ptrdiff_t>(bytesPerTexel) * region.left + static_cast<ptrdiff_t>(rowPitch) * region.top +
-            static_cast<ptrdiff_t>(slicePitch) * region.front;
-        region = {0, 0, width, height, 0, depth};
     }
 }
 
@@ -140,37 +158,20 @@ void PixelCodec::ApplyColorKey(ZolkColor* row, UINT count) const
     }
 }
 
+void PixelCodec::DecodeTexels(const BYTE*, ZolkColor*, UINT) { }
+
+void PixelCodec::EncodeTexels(const ZolkColor*, BYTE*, UINT, const float*) { }
+
 void PixelCodec::QuantizeColorKey()
 {
-    BYTE* const savedPixels = pixels;
-    const UINT savedWidth = width, savedHeight = height, savedDepth = depth;
-    const UINT savedRowBytes = rowBytes;
-    const float* const savedDither = ditherTable;
-    const DWORD savedKey = colorKey;
-    const ChannelRange savedConversion = convertFrom;
-
-    alignas(8) BYTE probe[16] = {};
-    pixels = probe;
-    width = height = depth = 1;
-    rowBytes = bytesPerTexel;
-    ditherTable = kDitherOffTable;
-    colorKey = 0;
-    convertFrom = kNoRangeConversion;
-
-    // The key is given as an unsigned colour.
+    // The key is given as an unsigned colour; it is stored once with plain rounding and read back.
+    ZolkColor key = keyColor;
     if (range != RangeUnsigned)
-        ConvertChannelRange(range, RangeUnsigned, &keyColor, &keyColor, 1);
-    (void)EncodeRow(0, 0, &keyColor);
-    (void)DecodeRow(0, 0, &keyColor);
-
-    pixels = savedPixels;
-    width = savedWidth;
-    height = savedHeight;
-    depth = savedDepth;
-    rowBytes = savedRowBytes;
-    ditherTable = savedDither;
-    colorKey = savedKey;
-    convertFrom = savedConversion;
+        ConvertChannelRange(range, RangeUnsigned, &key, &key, 1);
+    alignas(8) BYTE probe[16] = {};
+    EncodeTexels(&key, probe, 1, kDitherOffTable);
+    DecodeTexels(probe, &key, 1);
+    keyColor = key;
 }
 
 }  // namespace zolk

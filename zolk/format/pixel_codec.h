@@ -1,6 +1,6 @@
 // The codec family that turns rows of packed texels into rows of ZolkColor and back.
 //
-// A codec is built for one side of one blit. The blit engine and the box filter read its fields
+// A codec is built for one side of one blit. The blit engine and the filters read its fields
 // directly; the members convert whole rows per virtual call.
 #pragma once
 
@@ -25,7 +25,32 @@ constexpr ChannelRange kNoRangeConversion = ChannelRange(0);
 extern const float kDitherOffTable[32];  // every entry 0.5: round half up
 extern const float kDitherOnTable[32];  // 4x4 ordered dither, shifted one column per slice
 
-class PixelCodec {
+// Where a codec's texels lie and how many there are, fixed when the codec is built. For
+// byte-addressable members `pixels` is texel (0, 0, 0) of the region and `region` is rewritten to
+// (0, 0, width, height, 0, depth). The fields are const so that no path rewrites a codec to see
+// less of it: it takes a trimmed copy (EvenPart) instead.
+struct CodecGeometry {
+    BYTE* const pixels;
+    const TexelBox region;
+    const INT rowPitch;
+    const INT slicePitch;
+    const UINT width, height, depth;
+    const UINT rowBytes;
+    const UINT bytesPerTexel;
+
+    // The first byte of row y, slice z (region-relative for byte-addressable members).
+    BYTE* RowAddress(UINT y, UINT z) const
+    {
+        return pixels + static_cast<ptrdiff_t>(rowPitch) * y + static_cast<ptrdiff_t>(slicePitch) * z;
+    }
+    // The box filter's source: an odd width or height above 1 loses its last column or row, and
+    // with `volume` an odd depth above 1 its last slice.
+    CodecGeometry EvenPart(bool volume) const;
+};
+
+// Every codec is its geometry: callers read `codec.width`, and the const fields keep them from
+// writing it.
+class PixelCodec : public CodecGeometry {
 public:
     virtual ~PixelCodec();
     PixelCodec(const PixelCodec&) = delete;
@@ -44,33 +69,28 @@ public:
     // source's range into this codec's.
     [[nodiscard]] HRESULT PrepareConversionFrom(const PixelCodec& source);
 
+    const CodecGeometry& Geometry() const { return *this; }
+
     D3DFORMAT format;
     ChannelRange range;
     bool byteAddressable;  // whole bytes per texel; false for block and YUV members
     DWORD colorKey;  // A8R8G8B8; 0 means none
     bool palettised;
-    BYTE* pixels;  // texel (0, 0, 0) of the region for byte-addressable members
     ZolkColor keyColor;
     const float* ditherTable;
     ZolkColor palette[256];
-    TexelBox region;  // rewritten to (0, 0, width, height, 0, depth) for byte-addressable members
     ChannelRange convertFrom = kNoRangeConversion;
     std::unique_ptr<ZolkColor[]> conversionRow;
-    INT rowPitch;
-    INT slicePitch;
-    UINT width, height, depth;
-    UINT rowBytes;
-    UINT bytesPerTexel;
 
 protected:
     PixelCodec(const BlitEndpoint& endpoint, UINT bitsPerTexel, ChannelRange range);
 
+    // For QuantizeColorKey: `count` texels between packed bytes and colours, without the colour
+    // key, range conversion or geometry of a row. Byte-addressable members implement both.
+    virtual void DecodeTexels(const BYTE* src, ZolkColor* out, UINT count);
+    virtual void EncodeTexels(const ZolkColor* in, BYTE* dst, UINT count, const float* offsets);
+
     bool RowInRegion(UINT y, UINT z) const { return y < height && z < depth; }
-    // The first byte of row y, slice z (region-relative for byte-addressable members).
-    BYTE* RowAddress(UINT y, UINT z) const
-    {
-        return pixels + static_cast<ptrdiff_t>(rowPitch) * y + static_cast<ptrdiff_t>(slicePitch) * z;
-    }
     // The four offsets of row y, slice z: texel x takes DitherRow(y, z)[x & 3].
     const float* DitherRow(UINT y, UINT z) const { return ditherTable + (y & 3) * 8 + (z & 3); }
     // `in` itself, or `count` texels of it converted into `conversionRow` when a conversion is set.

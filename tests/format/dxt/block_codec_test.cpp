@@ -531,7 +531,8 @@ TEST(CopyBlocks, CopiesAlignedRegionsByteForByte)
     const std::vector<std::uint8_t> destinationBefore = destination.bytes;
     auto from = MakeCodec(source.Endpoint({4, 0, 12, 8, 0, 1}));
     auto to = MakeCodec(destination.Endpoint({8, 4, 16, 12, 0, 1}));
-    ASSERT_EQ(CopyBlocks(*from, *to), S_OK);
+    ASSERT_TRUE(CanCopyBlocks(*from, *to));
+    CopyBlocks(*from, *to);
     for (UINT by = 0; by < 3; ++by)
         for (UINT bx = 0; bx < 4; ++bx) {
             const bool inside = bx >= 2 && by >= 1;
@@ -548,14 +549,14 @@ TEST(CopyBlocks, DeclinesWhatItCannotCopyUnchanged)
     const auto copy = [](Surface& a, TexelBox ra, Surface& b, TexelBox rb) {
         auto from = MakeCodec(a.Endpoint(ra));
         auto to = MakeCodec(b.Endpoint(rb));
-        return CopyBlocks(*from, *to);
+        return CanCopyBlocks(*from, *to);
     };
     const TexelBox whole{0, 0, 16, 16, 0, 1};
-    EXPECT_EQ(copy(dxt3, {2, 0, 10, 8, 0, 1}, other, {2, 0, 10, 8, 0, 1}), E_FAIL);  // starts at column 2
-    EXPECT_EQ(copy(dxt3, {0, 0, 8, 6, 0, 1}, other, {0, 0, 8, 6, 0, 1}), E_FAIL);  // ends at row 6
-    EXPECT_EQ(copy(dxt3, whole, dxt5, whole), E_FAIL);  // formats differ
-    EXPECT_EQ(copy(dxt3, {0, 0, 8, 8, 0, 1}, other, {0, 0, 8, 4, 0, 1}), E_FAIL);  // sizes differ
-    EXPECT_EQ(copy(dxt3, whole, other, whole), S_OK);
+    EXPECT_FALSE(copy(dxt3, {2, 0, 10, 8, 0, 1}, other, {2, 0, 10, 8, 0, 1}));  // starts at column 2
+    EXPECT_FALSE(copy(dxt3, {0, 0, 8, 6, 0, 1}, other, {0, 0, 8, 6, 0, 1}));  // ends at row 6
+    EXPECT_FALSE(copy(dxt3, whole, dxt5, whole));  // formats differ
+    EXPECT_FALSE(copy(dxt3, {0, 0, 8, 8, 0, 1}, other, {0, 0, 8, 4, 0, 1}));  // sizes differ
+    EXPECT_TRUE(copy(dxt3, whole, other, whole));
 }
 
 TEST(CopyBlocks, RegionsEndingAtTheImagesEdgeCopyTheirLastBlocks)
@@ -569,7 +570,8 @@ TEST(CopyBlocks, RegionsEndingAtTheImagesEdgeCopyTheirLastBlocks)
         source.FillWithPicture(111);
         auto from = MakeCodec(source.Whole());
         auto to = MakeCodec(destination.Whole());
-        ASSERT_EQ(CopyBlocks(*from, *to), S_OK) << size.width << "x" << size.height;
+        ASSERT_TRUE(CanCopyBlocks(*from, *to)) << size.width << "x" << size.height;
+        CopyBlocks(*from, *to);
         EXPECT_EQ(destination.bytes, source.bytes);
     }
 }
@@ -580,7 +582,7 @@ TEST(CopyBlocks, DeclinesWhenTheRegionEndsInsideTheDestinationsLastBlock)
     Surface source(D3DFMT_DXT1, 50, 8), destination(D3DFMT_DXT1, 52, 8);
     auto from = MakeCodec(source.Whole());
     auto to = MakeCodec(destination.Endpoint({0, 0, 50, 8, 0, 1}));
-    EXPECT_EQ(CopyBlocks(*from, *to), E_FAIL);
+    EXPECT_FALSE(CanCopyBlocks(*from, *to));
 }
 
 }  // namespace

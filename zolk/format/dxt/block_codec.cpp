@@ -290,15 +290,20 @@ HRESULT BlockCodec::EncodeRow(UINT y, UINT z, const ZolkColor* in)
     return S_OK;
 }
 
-HRESULT CopyBlocks(const PixelCodec& source, const PixelCodec& destination)
+bool CanCopyBlocks(const PixelCodec& source, const PixelCodec& destination)
+{
+    if (!dxt::FindBlockFormat(destination.format) || source.format != destination.format)
+        return false;
+    if (source.width != destination.width || source.height != destination.height || source.depth != destination.depth)
+        return false;
+    return RegionOnBlocks(source) && RegionOnBlocks(destination);
+}
+
+void CopyBlocks(const PixelCodec& source, const PixelCodec& destination)
 {
     const dxt::BlockFormat* blockFormat = dxt::FindBlockFormat(destination.format);
-    if (!blockFormat || source.format != destination.format)
-        return E_FAIL;
-    if (source.width != destination.width || source.height != destination.height || source.depth != destination.depth)
-        return E_FAIL;
-    if (!RegionOnBlocks(source) || !RegionOnBlocks(destination))
-        return E_FAIL;
+    if (!blockFormat || !CanCopyBlocks(source, destination))
+        return;
 
     const size_t rowBytes = static_cast<size_t>((destination.width + 3) / 4) * blockFormat->blockBytes;
     const auto address = [&](const PixelCodec& codec, UINT blockRow, UINT z) {
@@ -310,7 +315,6 @@ HRESULT CopyBlocks(const PixelCodec& source, const PixelCodec& destination)
     for (UINT z = 0; z < destination.depth; ++z)
         for (UINT r = 0; r * 4 < destination.height; ++r)
             std::memmove(address(destination, r, z), address(source, r, z), rowBytes);
-    return S_OK;
 }
 
 }  // namespace zolk

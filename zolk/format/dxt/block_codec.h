@@ -17,10 +17,12 @@ namespace zolk {
 // not yet quantised: like every member, the caller runs QuantizeColorKey when the key is set.
 PixelCodec* CreateBlockCodec(const BlitEndpoint& endpoint);
 
-// Copies the compressed bytes between two codecs of the same block format when both regions have
-// the same size and lie on block boundaries, where an image's own right or bottom edge counts as
-// one (its last block covers the padding); E_FAIL declines, and the caller converts rows instead.
-HRESULT CopyBlocks(const PixelCodec& source, const PixelCodec& destination);
+// Whether the compressed bytes can move unchanged between two codecs: the same block format, the
+// same size, and both regions on block boundaries, where an image's own right or bottom edge
+// counts as one (its last block covers the padding). Otherwise the caller converts rows.
+bool CanCopyBlocks(const PixelCodec& source, const PixelCodec& destination);
+// Copies the compressed bytes when CanCopyBlocks allows it; does nothing otherwise.
+void CopyBlocks(const PixelCodec& source, const PixelCodec& destination);
 
 class BlockCodec final : public PixelCodec {
 public:
