@@ -30,3 +30,4 @@
 #include "zolk/texture/texture_filtering.h"
 #include "zolk/texture/texture_from_file.h"
 #include "zolk/texture/texture_requirements.h"
+#include "zolk/texture/texture_saving.h"

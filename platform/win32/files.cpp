@@ -1,6 +1,7 @@
 #include "platform/win32/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,80 @@ int OpenPath(const char* path, int flags, DWORD disposition, bool& existed)
         }
     }
     return ::open(path, flags);
+}
+
+// A 16-bit name as the file system takes it (UTF-8); false, with the last error set, for a name
+// that is not valid UTF-16.
+bool Utf8Path(LPCWSTR name, std::string& path)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name, -1, nullptr, 0, nullptr, nullptr);
+    if (length == 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    path.assign(std::size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name, -1, path.data(), length, nullptr, nullptr);
+    path.resize(std::size_t(length) - 1);
+    return true;
+}
+
+BOOL FailWith(LONG error)
+{
+    SetLastError(DWORD(error));
+    return FALSE;
+}
+
+// Data first, then the directory entry, so that a crash cannot leave the new name on an empty file.
+bool SyncFileAndFolder(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        return false;
+    std::string folder(path);
+    const std::size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    ::fsync(dir);
+    ::close(dir);
+    return true;
+}
+
+BOOL MoveByPath(const char* from, const char* to, DWORD flags)
+{
+    if (!from || !to || (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)))
+        return FailWith(ERROR_INVALID_PARAMETER);
+    struct stat status { };
+    if (::lstat(from, &status) != 0)
+        return FailWith(ErrorFromErrno(errno));
+    const unsigned replace = (flags & MOVEFILE_REPLACE_EXISTING) ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, replace) != 0)
+        return FailWith(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncFileAndFolder(to))
+        return FailWith(ErrorFromErrno(errno));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL DeleteByPath(const char* path)
+{
+    if (!path)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    struct stat status { };
+    if (::lstat(path, &status) != 0)
+        return FailWith(ErrorFromErrno(errno));
+    // Folders are removed by another function on the platform.
+    if (S_ISDIR(status.st_mode))
+        return FailWith(ERROR_ACCESS_DENIED);
+    if (::unlink(path) != 0)
+        return FailWith(ErrorFromErrno(errno));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 HANDLE OpenFileByPath(const char* path, DWORD access, DWORD share, DWORD disposition)
@@ -164,4 +239,35 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = written;
     return TRUE;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+    return MoveByPath(lpExistingFileName, lpNewFileName, dwFlags);
+}
+
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags)
+{
+    if (!lpExistingFileName || !lpNewFileName)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    return GuardedCall<BOOL>(FALSE, [&] {
+        std::string from, to;
+        if (!Utf8Path(lpExistingFileName, from) || !Utf8Path(lpNewFileName, to))
+            return FALSE;
+        return MoveByPath(from.c_str(), to.c_str(), dwFlags);
+    });
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) { return DeleteByPath(lpFileName); }
+
+BOOL WINAPI DeleteFileW(LPCWSTR lpFileName)
+{
+    if (!lpFileName)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    return GuardedCall<BOOL>(FALSE, [&] {
+        std::string path;
+        if (!Utf8Path(lpFileName, path))
+            return FALSE;
+        return DeleteByPath(path.c_str());
+    });
 }

@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCheckedExtensions[] = {".bmp", ".dib", ".ppm", ".pnm", ".pbm", ".pgm", ".tga"};
+constexpr std::string_view kCheckedExtensions[] = {".bmp", ".dib", ".ppm", ".pnm", ".pbm", ".pgm", ".tga", ".dds"};
 
 // Files whose row is narrower than the rules. A run-length packet of a TGA file that runs past the end
 // of its row may be dropped, carried on into the next row or refused; the TGA reader carries it on,

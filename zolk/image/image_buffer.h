@@ -29,6 +29,11 @@ public:
     // Describes a locked or laid-out region without copying; see image_buffer_attach.cpp.
     HRESULT Attach(const BlitEndpoint& endpoint);
 
+    // Writes the chain to a file of `fileFormat`, converted first to the nearest format that the
+    // file type stores; see image_save.cpp. The file appears whole or not at all.
+    [[nodiscard]] HRESULT SaveToFile(LPCSTR name, ZolkImageFileFormat fileFormat);
+    [[nodiscard]] HRESULT SaveToFile(LPCWSTR name, ZolkImageFileFormat fileFormat);
+
     // Helpers for readers. Both set the owns flag; the palette starts as opaque white.
     [[nodiscard]] HRESULT AllocatePixels(std::size_t bytes);
     [[nodiscard]] HRESULT AllocatePalette();
