@@ -74,14 +74,18 @@ inline constexpr FormatInfo kRows[] = {
 // A new row changes this count on purpose, so that a row lost in a merge does not go unnoticed.
 static_assert(std::size(kRows) == 43, "one row per format");
 
-// The row of `format`, or null; usable in constant expressions.
-constexpr const FormatInfo* FindRow(D3DFORMAT format)
+// The index of the row of `format`, or -1; usable in constant expressions (indices rather than
+// pointers, which the sanitizer build cannot compare with null at compile time).
+constexpr int FindRowIndex(D3DFORMAT format)
 {
-    for (const FormatInfo& row : kRows)
-        if (row.format == format)
-            return &row;
-    return nullptr;
+    for (int i = 0; i < int(std::size(kRows)); ++i)
+        if (kRows[i].format == format)
+            return i;
+    return -1;
 }
+
+// The row of a format that has one.
+constexpr const FormatInfo& RowOf(D3DFORMAT format) { return kRows[FindRowIndex(format)]; }
 
 }  // namespace format_rows
 }  // namespace zolk

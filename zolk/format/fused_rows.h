@@ -13,8 +13,10 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
+#include "zolk/format/format_rows.h"
 #include "zolk/format/pixel_codec.h"
 
 namespace zolk {
@@ -61,11 +63,41 @@ private:
 FusedRowConverter FindFusedRowConverter(const PixelCodec& source, const PixelCodec& destination,
                                         FusedInstructionSet set = FusedInstructionSet::Best);
 
-// The formats of the fused rows, in the order of the row tables below.
+// The formats of the fused rows, in the order of the row tables below, and their names for the
+// row templates.
+inline constexpr D3DFORMAT kFusedRowFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_L8};
 enum class FusedFormat { A8R8G8B8, X8R8G8B8, R8G8B8, L8 };
-inline constexpr int kFusedFormatCount = 4;
+inline constexpr int kFusedFormatCount = int(std::size(kFusedRowFormats));
 
-constexpr UINT FusedTexelBytes(FusedFormat f) { return f == FusedFormat::R8G8B8 ? 3 : f == FusedFormat::L8 ? 1 : 4; }
+// The index of `format` in kFusedRowFormats, or -1.
+constexpr int FusedFormatIndex(D3DFORMAT format)
+{
+    for (int i = 0; i < kFusedFormatCount; ++i)
+        if (kFusedRowFormats[i] == format)
+            return i;
+    return -1;
+}
+
+constexpr UINT FusedTexelBytes(FusedFormat f) { return format_rows::RowOf(kFusedRowFormats[int(f)]).bytesPerBlock; }
+
+// Copying codes is exact only for whole bytes of 8-bit channels (see above): every fused format
+// must be a packed colour or grey row of such channels, named in order by FusedFormat.
+constexpr bool FusedFormatsHoldByteChannels()
+{
+    const D3DFORMAT named[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_L8};
+    for (int i = 0; i < kFusedFormatCount; ++i) {
+        if (kFusedRowFormats[i] != named[i] || format_rows::FindRowIndex(named[i]) < 0)
+            return false;
+        const FormatInfo& row = format_rows::RowOf(named[i]);
+        if (row.family != CodecFamily::Packed || (row.kind != FormatKind::Rgb && row.kind != FormatKind::Luminance))
+            return false;
+        for (int slot = 1; slot < 5; ++slot)
+            if ((row.channelBits[slot] != 0 && row.channelBits[slot] != 8) || row.channelShift[slot] % 8 != 0)
+                return false;
+    }
+    return int(std::size(named)) == kFusedFormatCount;
+}
+static_assert(FusedFormatsHoldByteChannels(), "the fused formats are whole bytes of 8-bit channels");
 
 // Row functions by [source][destination][keyed], one table per instruction set. The SIMD tables
 // hand their rows' last few texels to the plain ones.
@@ -75,8 +107,12 @@ using FusedRowTable = std::array<std::array<std::array<FusedRowFunction, 2>, kFu
 template <template <FusedFormat, FusedFormat, bool> class Rows, int... I>
 constexpr FusedRowTable MakeFusedRowTable(std::integer_sequence<int, I...>)
 {
+    // I runs over source, destination and keyed, the last fastest.
+    constexpr int n = kFusedFormatCount;
     FusedRowTable table{};
-    ((table[I / 8][I / 2 % 4][I % 2] = Rows<FusedFormat(I / 8), FusedFormat(I / 2 % 4), I % 2 != 0>::Convert), ...);
+    ((table[I / (2 * n)][I / 2 % n][I % 2] =
+          Rows<FusedFormat(I / (2 * n)), FusedFormat(I / 2 % n), I % 2 != 0>::Convert),
+     ...);
     return table;
 }
 template <template <FusedFormat, FusedFormat, bool> class Rows>

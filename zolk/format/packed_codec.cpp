@@ -9,7 +9,7 @@
 namespace zolk {
 namespace {
 
-using format_rows::FindRow;
+using format_rows::FindRowIndex;
 
 constexpr bool FieldIs(const FormatInfo& row, int slot, const ChannelField& field)
 {
@@ -18,11 +18,13 @@ constexpr bool FieldIs(const FormatInfo& row, int slot, const ChannelField& fiel
 }
 
 // Whether a layout stores its channels where the format's row says, read by the slots of its kind.
-constexpr bool LayoutMatchesRow(const MaskedLayout& l, const FormatInfo* row)
+constexpr bool LayoutMatchesRow(const MaskedLayout& l, int index)
 {
-    if (!row || row->family != CodecFamily::Packed || UINT(l.bytes) * 8 != row->bitsPerPixel)
+    if (index < 0)
         return false;
-    const FormatInfo& r = *row;
+    const FormatInfo& r = format_rows::kRows[index];
+    if (r.family != CodecFamily::Packed || UINT(l.bytes) * 8 != r.bitsPerPixel)
+        return false;
     switch (r.kind) {
     case FormatKind::Rgb:
         return !l.luminance && FieldIs(r, 0, Absent(0.0f)) && FieldIs(r, 1, l.a) && FieldIs(r, 2, l.r) &&
@@ -45,7 +47,7 @@ constexpr bool LayoutMatchesRow(const MaskedLayout& l, const FormatInfo* row)
 template <D3DFORMAT F, MaskedLayout L>
 constexpr PackedFormat Masked(ChannelRange range = RangeUnsigned)
 {
-    static_assert(LayoutMatchesRow(L, FindRow(F)), "the layout stores the channels of the format's row");
+    static_assert(LayoutMatchesRow(L, FindRowIndex(F)), "the layout stores the channels of the format's row");
     return {F, UINT(L.bytes * 8), range, DecodeMaskedRow<L>, EncodeMaskedRow<L>};
 }
 
@@ -53,7 +55,7 @@ constexpr PackedFormat Masked(ChannelRange range = RangeUnsigned)
 template <D3DFORMAT F, MaskedLayout L>
 constexpr PackedFormat Fast(DecodeRowFunction decode, EncodeRowFunction encode)
 {
-    static_assert(LayoutMatchesRow(L, FindRow(F)), "the layout stores the channels of the format's row");
+    static_assert(LayoutMatchesRow(L, FindRowIndex(F)), "the layout stores the channels of the format's row");
     return {F, UINT(L.bytes * 8), RangeUnsigned, decode, encode};
 }
 
@@ -99,8 +101,8 @@ constexpr bool MembersMatchTheTable()
     if (packedRows != std::size(kPackedFormats))
         return false;
     for (size_t i = 0; i < std::size(kPackedFormats); ++i) {
-        const FormatInfo* row = FindRow(kPackedFormats[i].format);
-        if (!row || row->family != CodecFamily::Packed)
+        const int row = FindRowIndex(kPackedFormats[i].format);
+        if (row < 0 || format_rows::kRows[row].family != CodecFamily::Packed)
             return false;
         for (size_t j = i + 1; j < std::size(kPackedFormats); ++j)
             if (kPackedFormats[j].format == kPackedFormats[i].format)
