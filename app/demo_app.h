@@ -2,9 +2,9 @@
 // slowly turning pattern until Escape, and recovers from a lost device.
 #pragma once
 
-#include "platform/d3d8/d3d8.h"
-#include "platform/window/winuser.h"
-#include "zolk/draw/sprite.h"
+#include <zolk/zolk.h>
+
+#include "platform/windows.h"
 
 namespace solvarv1 {
 

@@ -1,6 +1,4 @@
 #include "app/demo_app.h"
-#include "zolk/blit/filter.h"
-#include "zolk/texture/texture_from_file.h"
 
 namespace solvarv1 {
 

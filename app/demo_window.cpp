@@ -1,5 +1,4 @@
 #include "app/demo_app.h"
-#include "platform/window/stock_objects.h"
 
 namespace solvarv1 {
 

@@ -1,6 +1,5 @@
 // The process entry: hands the program's module instance to WinMain.
 #include "app/demo_app.h"
-#include "platform/win32/modules.h"
 
 int main()
 {

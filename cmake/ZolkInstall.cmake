@@ -1,9 +1,8 @@
-# Installation: headers under include/zolk/, the libraries under lib/, a CMake package and zolk.pc.
-# A user includes <zolk/zolk.h> with include/zolk/ on the include path, the same path that the
-# library's own "zolk/…" and "platform/…" includes resolve against.
+# Installation: the public headers under include/zolk/zolk/, the platform declarations they use
+# under include/zolk/platform/, the libraries under lib/, a CMake package and zolk.pc. A user
+# includes <zolk/zolk.h> with include/zolk/ on the include path, against which the public headers'
+# own "zolk/..." and "platform/..." includes resolve. Internal headers are not installed.
 include(CMakePackageConfigHelpers)
-
-target_include_directories(zolk INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 
 get_property(zolk_install_targets GLOBAL PROPERTY ZOLK_INSTALL_TARGETS)
 install(TARGETS ${zolk_install_targets} zolk EXPORT zolkTargets
@@ -13,9 +12,14 @@ install(EXPORT zolkTargets NAMESPACE zolk:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/zolk/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolk/zolk
   FILES_MATCHING PATTERN "*.h")
-foreach(dir platform zolk)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolk/${dir}
-    FILES_MATCHING PATTERN "*.h")
+# The platform's public declarations: its base types and the Direct3D 8 interfaces, records and
+# constants. They include only each other, so the installed tree is closed.
+set(zolk_public_platform_headers
+  win32/types.h
+  d3d8/d3d8.h d3d8/d3d8caps.h d3d8/d3d8states.h d3d8/d3d8types.h)
+foreach(header IN LISTS zolk_public_platform_headers)
+  get_filename_component(subdir ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolk/platform/${subdir})
 endforeach()
 
 # --- What the static archives need from outside the project -----------------------------------

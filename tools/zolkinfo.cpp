@@ -1,7 +1,6 @@
 // zolkinfo FILE...: prints what the library reads from each image file without decoding its pixels.
 // The exit status is 0 when every file could be read, 1 otherwise (2 for a usage error).
-#include "zolk/core/error_string.h"
-#include "zolk/image/image_info.h"
+#include <zolk/zolk.h>
 
 #include <cstdio>
 

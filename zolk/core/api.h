@@ -1,7 +1,4 @@
-// Marks the library's public entry points: exported from a shared build, C linkage throughout.
+// The mark of a public entry point and ZOLK_DEFAULT live in the public header.
 #pragma once
 
-#include "platform/win32/types.h"
-
-#define ZOLK_API extern "C" __attribute__((visibility("default")))
-#define ZOLK_DEFAULT 0xFFFFFFFFu
+#include "zolk/api.h"

@@ -1,7 +1,4 @@
-// The interchange texel between codecs and filters.
+// ZolkColor is public, with the maths records.
 #pragma once
 
-struct ZolkColor {
-    float r, g, b, a;
-};
-static_assert(sizeof(ZolkColor) == 16);
+#include "zolk/math_types.h"

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "zolk/core/api.h"
-
-ZOLK_API BOOL WINAPI ZolkDebugMute(BOOL mute);
+#include "zolk/result.h"
 
 namespace zolk {
 

@@ -1,7 +1,5 @@
-// Symbolic names of result codes, for display and logging.
+// ZolkGetErrorStringA/W are declared with the result codes in the public header.
 #pragma once
 
 #include "zolk/core/api.h"
-
-ZOLK_API HRESULT WINAPI ZolkGetErrorStringA(HRESULT code, LPSTR buffer, UINT bufferChars);
-ZOLK_API HRESULT WINAPI ZolkGetErrorStringW(HRESULT code, LPWSTR buffer, UINT bufferChars);
+#include "zolk/result.h"

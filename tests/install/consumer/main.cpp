@@ -1,8 +1,13 @@
-// Uses a few entry points of several libraries, so that missing headers, archives or link-order
-// mistakes in an installed zolk show up as a build or run failure.
+// Uses a few entry points of several libraries, and takes the address of every public entry point
+// (entry_points.cpp, generated from the installed headers), so that missing headers, archives,
+// definitions or link-order mistakes in an installed zolk show up as a build or run failure.
 #include <zolk/zolk.h>
 
 #include <cstdio>
+
+using ZolkEntryPoint = void (*)();
+extern const ZolkEntryPoint kZolkEntryPoints[];
+extern const unsigned kZolkEntryPointCount;
 
 int main()
 {
@@ -17,7 +22,11 @@ int main()
     ZolkMatrix identity;
     ZolkMatrixIdentity(&identity);
 
-    std::printf("%s %ux%u %s %g\n", hr == S_OK ? "ok" : "failed", info.width, info.height, name,
-                double(ZolkMatrixDeterminant(&identity)));
-    return hr == S_OK && info.width == 2 && info.height == 1 ? 0 : 1;
+    unsigned linked = 0;
+    for (unsigned i = 0; i < kZolkEntryPointCount; ++i)
+        linked += kZolkEntryPoints[i] != nullptr;
+
+    std::printf("%s %ux%u %s %g %u/%u\n", hr == S_OK ? "ok" : "failed", info.width, info.height, name,
+                double(ZolkMatrixDeterminant(&identity)), linked, kZolkEntryPointCount);
+    return hr == S_OK && info.width == 2 && info.height == 1 && linked == kZolkEntryPointCount ? 0 : 1;
 }
