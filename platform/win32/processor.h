@@ -12,7 +12,13 @@ constexpr DWORD PF_3DNOW_INSTRUCTIONS_AVAILABLE = 7;
 constexpr DWORD PF_RDTSC_INSTRUCTION_AVAILABLE = 8;
 constexpr DWORD PF_XMMI64_INSTRUCTIONS_AVAILABLE = 10;
 constexpr DWORD PF_SSE3_INSTRUCTIONS_AVAILABLE = 13;
+constexpr DWORD PF_SSSE3_INSTRUCTIONS_AVAILABLE = 36;
+constexpr DWORD PF_AVX_INSTRUCTIONS_AVAILABLE = 39;
+constexpr DWORD PF_AVX2_INSTRUCTIONS_AVAILABLE = 40;
 
+// AVX and AVX2 count as present only when the operating system saves the YMM registers (for a
+// substituted processor: when it reports OSXSAVE). The real processor is asked once; a
+// substituted one on every call.
 BOOL WINAPI IsProcessorFeaturePresent(DWORD ProcessorFeature);
 
 // The processor-identification instruction as a program executes it: fills registers[0..3] with

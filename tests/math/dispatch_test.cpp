@@ -3,7 +3,7 @@
 
 #include "math_test_support.h"
 #include "slot_calls.h"
-#include "zolk/math/direct3d_registry.h"
+#include "zolk/core/direct3d_registry.h"
 #include "zolk/math/mmx.h"
 
 namespace zolk::test {

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include "zolk/blit/box_halving.h"
+#include "zolk/core/cpu.h"
 
 namespace zolk {
 
@@ -119,6 +120,6 @@ __attribute__((target("avx2"))) void HalveRgba32Avx2(void* destination, const vo
     }
 }
 
-bool CanHalveWithAvx2() { return __builtin_cpu_supports("avx2"); }
+bool CanHalveWithAvx2() { return UsableRowSimdTier() == RowSimdTier::Avx2; }
 
 }  // namespace zolk

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "zolk/core/cpu.h"
 #include "zolk/format/masked_rows.h"
 
 namespace zolk {
@@ -127,7 +128,7 @@ __attribute__((target("avx2"))) void Encode8888Avx2(const ZolkColor* in, BYTE* d
 
 bool CpuHasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    const bool has = UsableRowSimdTier() == RowSimdTier::Avx2;
     return has;
 }
 

@@ -1,6 +1,7 @@
 // Choosing a fused row conversion for a pair of codecs.
 #include "zolk/format/fused_rows.h"
 
+#include "zolk/core/cpu.h"
 #include "zolk/format/texel_math.h"
 
 namespace zolk {
@@ -48,13 +49,13 @@ bool KeyCodes(const ZolkColor& key, std::uint32_t& codes)
 
 bool HasSsse3()
 {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    const bool has = UsableRowSimdTier() >= RowSimdTier::Ssse3;
     return has;
 }
 
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    const bool has = UsableRowSimdTier() == RowSimdTier::Avx2;
     return has;
 }
 

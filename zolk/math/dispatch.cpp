@@ -5,9 +5,8 @@
 
 #include "zolk/math/dispatch_table.h"
 
-#include "platform/registry/registry.h"
 #include "platform/win32/processor.h"
-#include "zolk/math/direct3d_registry.h"
+#include "zolk/core/cpu.h"
 
 namespace zolk {
 
@@ -46,18 +45,6 @@ void Install(const MathImplementationSet& set)
 #undef ZOLK_INSTALL_SLOT
 }
 
-// "DisableZOLKPSGP", when present as a DWORD, overrides "DisablePSGP"; only exactly 1 disables.
-bool SimdSetsDisabled()
-{
-    DWORD off = 1;
-    if (!ReadDirect3DDword(REG_DWORD, "DisablePSGP", &off, sizeof(off)))
-        off = 0;
-    DWORD own = 0;
-    if (ReadDirect3DDword(REG_DWORD, "DisableZOLKPSGP", &own, sizeof(own)))
-        off = own;
-    return off == 1;
-}
-
 void InstallThreeDNow()
 {
     const DWORD word = QueryAmdFeatureWord();
@@ -74,7 +61,7 @@ MathTier Bind()
     g_tier.store(MathTierPlain, std::memory_order_relaxed);
     Install(PlainMathTable);
     Install(X87Set);
-    if (SimdSetsDisabled())
+    if (SimdDisabledBySwitch())
         return MathTierPlain;
 
     MathTier tier = MathTierPlain;

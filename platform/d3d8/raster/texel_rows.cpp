@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "platform/win32/processor.h"
+
 namespace zolk::platform::raster {
 namespace {
 
@@ -160,7 +162,8 @@ constexpr RowFunctions kRowFunctions[] = {
 
 SimdLevel BestSimdLevel()
 {
-    static const SimdLevel best = __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2;
+    const SimdLevel best =
+        IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) ? SimdLevel::Avx2 : SimdLevel::Sse2;
     return best;
 }
 

@@ -1,4 +1,4 @@
-#include "zolk/math/direct3d_registry.h"
+#include "zolk/core/direct3d_registry.h"
 
 #include "platform/registry/registry.h"
 
@@ -11,21 +11,21 @@ class OpenRegistryKey {
 public:
     OpenRegistryKey(HKEY parent, LPCSTR subKey)
     {
-        if (RegOpenKeyA(parent, subKey, &key_) != ERROR_SUCCESS)
-            key_ = nullptr;
+        if (RegOpenKeyA(parent, subKey, &m_key) != ERROR_SUCCESS)
+            m_key = nullptr;
     }
     ~OpenRegistryKey()
     {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
+        if (m_key != nullptr)
+            RegCloseKey(m_key);
     }
     OpenRegistryKey(const OpenRegistryKey&) = delete;
     OpenRegistryKey& operator=(const OpenRegistryKey&) = delete;
 
-    HKEY get() const { return key_; }
+    HKEY get() const { return m_key; }
 
 private:
-    HKEY key_ = nullptr;
+    HKEY m_key = nullptr;
 };
 
 }  // namespace
