@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/windows_1252.h"
+
+using zolk::platform::UnicodeToWindows1252;
+using zolk::platform::Windows1252ToUnicode;
 
 namespace {
 
@@ -11,32 +15,6 @@ constexpr UINT kWindows1252 = 1252;
 constexpr char32_t kReplacement = U'\uFFFD';
 constexpr char32_t kMalformed = 0xFFFFFFFF;
 constexpr char kDefaultChar = '?';
-
-// Bytes 0x80-0x9F of Windows-1252. The five bytes the code page leaves unassigned map to the
-// control characters of the same value, as the platform's table does, so they survive a round trip.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
-};
-
-char16_t Windows1252ToUnicode(unsigned char byte)
-{
-    return (byte >= 0x80 && byte < 0xA0) ? kWindows1252High[byte - 0x80] : char16_t(byte);
-}
-
-// The Windows-1252 byte for a code point, or -1 when the code page has none.
-int UnicodeToWindows1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return int(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kWindows1252High[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
-}
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
