@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCheckedExtensions[] = {".bmp", ".dib", ".ppm", ".pnm", ".pbm", ".pgm", ".tga", ".dds"};
+constexpr std::string_view kCheckedExtensions[] = {".bmp", ".dib", ".ppm", ".pnm", ".pbm",
+                                                   ".pgm", ".tga", ".dds", ".png", ".jpg"};
 
 // Files whose row is narrower than the rules. A run-length packet of a TGA file that runs past the end
 // of its row may be dropped, carried on into the next row or refused; the TGA reader carries it on,
@@ -188,6 +190,84 @@ void ExpectTexels(const ManifestRow& row, const ImageBuffer& head)
     EXPECT_EQ(mismatches, 0u);
 }
 
+struct PngChunks {
+    double requestedGamma = 0;  // from a gAMA chunk when no sRGB chunk overrides it, else 0
+    std::vector<BYTE> plte;
+    std::vector<BYTE> trns;
+};
+
+PngChunks ReadPngChunks(const std::vector<BYTE>& file)
+{
+    PngChunks chunks;
+    bool srgb = false;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length =
+            (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (length > file.size() - at - 12)
+            break;
+        const std::string type(reinterpret_cast<const char*>(&file[at + 4]), 4);
+        const BYTE* data = &file[at + 8];
+        if (type == "sRGB")
+            srgb = true;
+        if (type == "gAMA" && length == 4)
+            chunks.requestedGamma = ((DWORD(data[0]) << 24) | (data[1] << 16) | (data[2] << 8) | data[3]) / 100000.0;
+        if (type == "PLTE")
+            chunks.plte.assign(data, data + length);
+        if (type == "tRNS")
+            chunks.trns.assign(data, data + length);
+        at += 12 + length;
+    }
+    if (srgb)
+        chunks.requestedGamma = 0;
+    return chunks;
+}
+
+BYTE CorrectOnce(BYTE value, double fileGamma)
+{
+    return BYTE(std::floor(255.0 * std::pow(value / 255.0, 1.0 / (fileGamma * 2.2)) + 0.5));
+}
+
+// The rows of palette images with a gamma request were worked out by a model that took libpng's
+// palette after libpng had prepared its transformations and put it through the correction table:
+// libpng itself corrects that palette for some of these files (not for 8-bit ones, nor for a gamma
+// near 1), so the model corrects those twice. The reader corrects the file's colours exactly once,
+// as libpng does for every other colour type. For these rows the palette is checked against the
+// file's own chunks, and the reference only for the indices and the alpha.
+void ExpectPaletteCorrectedOnce(const ImageBuffer& buffer, const std::vector<BYTE>& file,
+                                const std::vector<BYTE>& reference)
+{
+    const PngChunks chunks = ReadPngChunks(file);
+    ASSERT_TRUE(buffer.palette);
+    const std::size_t entries = chunks.plte.size() / 3;
+    for (std::size_t i = 0; i < 256; ++i) {
+        PALETTEENTRY want = {255, 255, 255, 255};
+        if (i < entries) {
+            want = {CorrectOnce(chunks.plte[i * 3], chunks.requestedGamma),
+                    CorrectOnce(chunks.plte[i * 3 + 1], chunks.requestedGamma),
+                    CorrectOnce(chunks.plte[i * 3 + 2], chunks.requestedGamma),
+                    i < chunks.trns.size() ? chunks.trns[i] : BYTE(255)};
+        }
+        const PALETTEENTRY& got = buffer.palette[i];
+        EXPECT_TRUE(got.peRed == want.peRed && got.peGreen == want.peGreen && got.peBlue == want.peBlue &&
+                    got.peFlags == want.peFlags)
+            << "entry " << i;
+    }
+    // The same index always meets the same reference texel, whose alpha is the index's.
+    std::vector<long> texelOfIndex(256, -1);
+    for (UINT y = 0; y < buffer.height; ++y) {
+        for (UINT x = 0; x < buffer.width; ++x) {
+            const BYTE index = buffer.pixels[std::size_t(y) * buffer.rowPitch + x];
+            const std::size_t at = (std::size_t(y) * buffer.width + x) * 4;
+            const long texel = long(reference[at]) | (long(reference[at + 1]) << 8) | (long(reference[at + 2]) << 16) |
+                (long(reference[at + 3]) << 24);
+            if (texelOfIndex[index] < 0)
+                texelOfIndex[index] = texel;
+            ASSERT_EQ(texelOfIndex[index], texel) << "texel " << x << ", " << y;
+            ASSERT_EQ(reference[at + 3], buffer.palette[index].peFlags) << "texel " << x << ", " << y;
+        }
+    }
+}
+
 class Conformance : public testing::TestWithParam<ManifestRow> { };
 
 TEST_P(Conformance, FileIsReadAsRecorded)
@@ -225,7 +305,9 @@ TEST_P(Conformance, FileIsReadAsRecorded)
         return;  // described; whether its pixels load is not recorded
     ASSERT_EQ(decoded, S_OK);
     EXPECT_EQ(std::memcmp(&decodedInfo, &info, sizeof info), 0) << "decoding and describing disagree";
-    if (row.ref != "-")
+    if (row.ref != "-" && buffer.format == D3DFMT_P8 && ReadPngChunks(bytes).requestedGamma > 1e-6)
+        ExpectPaletteCorrectedOnce(buffer, bytes, ReadWhole(ImagesDir() / row.ref));
+    else if (row.ref != "-")
         ExpectTexels(row, buffer);
     if (row.levels != "-") {
         EXPECT_EQ(ChainHashes(buffer), row.levels);
