@@ -2,29 +2,24 @@
 
 #include "zolk/core/result.h"
 #include "zolk/image/image_buffer.h"
-#include "zolk/image/mapped_file.h"
-#include "zolk/image/mapped_resource.h"
+#include "zolk/image/mapped_input.h"
 
 using zolk::ImageBuffer;
-using zolk::MappedFile;
-using zolk::MappedResource;
 
 namespace {
 
 template <class Name>
 HRESULT ImageInfoFromFile(Name name, ZolkImageInfo* info)
 {
-    MappedFile file;
-    ZOLK_TRY(file.Open(name));
-    return ZolkGetImageInfoFromFileInMemory(file.View(), file.Size(), info);
+    return zolk::WithMappedFile(
+        name, [&](const BYTE* data, UINT size) { return ZolkGetImageInfoFromFileInMemory(data, size, info); });
 }
 
 template <class Name>
 HRESULT ImageInfoFromResource(HMODULE module, Name name, ZolkImageInfo* info)
 {
-    MappedResource resource;
-    ZOLK_TRY(resource.Open(module, name, TRUE));
-    return ZolkGetImageInfoFromFileInMemory(resource.Data(), resource.Size(), info);
+    return zolk::WithMappedResource(
+        module, name, [&](const BYTE* data, UINT size) { return ZolkGetImageInfoFromFileInMemory(data, size, info); });
 }
 
 }  // namespace

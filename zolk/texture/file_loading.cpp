@@ -2,8 +2,7 @@
 // (level 0 of the first face) as from memory.
 #include "zolk/core/result.h"
 #include "zolk/image/image_buffer.h"
-#include "zolk/image/mapped_file.h"
-#include "zolk/image/mapped_resource.h"
+#include "zolk/image/mapped_input.h"
 #include "zolk/texture/surface_loading.h"
 
 using namespace zolk;
@@ -24,23 +23,6 @@ HRESULT CheckSourceBox(const D3DBOX& b, const ImageBuffer& image)
         b.Back > image.depth || b.Front > b.Back)
         return D3DERR_INVALIDCALL;
     return S_OK;
-}
-
-// Maps a file or resource and hands its bytes to `load`; the mapping closes on every path.
-template <class Name, class Load>
-HRESULT WithFile(Name name, Load load)
-{
-    MappedFile file;
-    ZOLK_TRY(file.Open(name));
-    return load(file.View(), file.Size());
-}
-
-template <class Name, class Load>
-HRESULT WithResource(HMODULE module, Name name, Load load)
-{
-    MappedResource resource;
-    ZOLK_TRY(resource.Open(module, name, TRUE));
-    return load(resource.Data(), resource.Size());
 }
 
 }  // namespace
@@ -96,14 +78,14 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromFileA(IDirect3DSurface8* pDestSurface
                                                  const RECT* pDestRect, LPCSTR pSrcFile, const RECT* pSrcRect,
                                                  DWORD Filter, D3DCOLOR ColorKey, ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_SURFACE_FROM(WithFile, pSrcFile);
+    return ZOLK_SURFACE_FROM(WithMappedFile, pSrcFile);
 }
 
 ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromFileW(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
                                                  const RECT* pDestRect, LPCWSTR pSrcFile, const RECT* pSrcRect,
                                                  DWORD Filter, D3DCOLOR ColorKey, ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_SURFACE_FROM(WithFile, pSrcFile);
+    return ZOLK_SURFACE_FROM(WithMappedFile, pSrcFile);
 }
 
 ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceA(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
@@ -111,7 +93,7 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceA(IDirect3DSurface8* pDestSur
                                                      const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
                                                      ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_SURFACE_FROM(WithResource, hSrcModule, pSrcResource);
+    return ZOLK_SURFACE_FROM(WithMappedResource, hSrcModule, pSrcResource);
 }
 
 ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceW(IDirect3DSurface8* pDestSurface, const PALETTEENTRY* pDestPalette,
@@ -119,21 +101,21 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromResourceW(IDirect3DSurface8* pDestSur
                                                      const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
                                                      ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_SURFACE_FROM(WithResource, hSrcModule, pSrcResource);
+    return ZOLK_SURFACE_FROM(WithMappedResource, hSrcModule, pSrcResource);
 }
 
 ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromFileA(IDirect3DVolume8* pDestVolume, const PALETTEENTRY* pDestPalette,
                                                 const D3DBOX* pDestBox, LPCSTR pSrcFile, const D3DBOX* pSrcBox,
                                                 DWORD Filter, D3DCOLOR ColorKey, ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_VOLUME_FROM(WithFile, pSrcFile);
+    return ZOLK_VOLUME_FROM(WithMappedFile, pSrcFile);
 }
 
 ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromFileW(IDirect3DVolume8* pDestVolume, const PALETTEENTRY* pDestPalette,
                                                 const D3DBOX* pDestBox, LPCWSTR pSrcFile, const D3DBOX* pSrcBox,
                                                 DWORD Filter, D3DCOLOR ColorKey, ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_VOLUME_FROM(WithFile, pSrcFile);
+    return ZOLK_VOLUME_FROM(WithMappedFile, pSrcFile);
 }
 
 ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromResourceA(IDirect3DVolume8* pDestVolume, const PALETTEENTRY* pDestPalette,
@@ -141,7 +123,7 @@ ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromResourceA(IDirect3DVolume8* pDestVolum
                                                     const D3DBOX* pSrcBox, DWORD Filter, D3DCOLOR ColorKey,
                                                     ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_VOLUME_FROM(WithResource, hSrcModule, pSrcResource);
+    return ZOLK_VOLUME_FROM(WithMappedResource, hSrcModule, pSrcResource);
 }
 
 ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromResourceW(IDirect3DVolume8* pDestVolume, const PALETTEENTRY* pDestPalette,
@@ -149,5 +131,5 @@ ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromResourceW(IDirect3DVolume8* pDestVolum
                                                     const D3DBOX* pSrcBox, DWORD Filter, D3DCOLOR ColorKey,
                                                     ZolkImageInfo* pSrcInfo)
 {
-    return ZOLK_VOLUME_FROM(WithResource, hSrcModule, pSrcResource);
+    return ZOLK_VOLUME_FROM(WithMappedResource, hSrcModule, pSrcResource);
 }

@@ -3,8 +3,7 @@
 #include "zolk/texture/texture_from_file.h"
 
 #include "zolk/core/result.h"
-#include "zolk/image/mapped_file.h"
-#include "zolk/image/mapped_resource.h"
+#include "zolk/image/mapped_input.h"
 #include "zolk/texture/texture_from_file_worker.h"
 
 using namespace zolk;
@@ -27,18 +26,18 @@ template <class Name, class Texture>
 HRESULT CreateFromFile(IDirect3DDevice8* device, Name name, const TextureRequest& request, ZolkImageInfo* info,
                        PALETTEENTRY* paletteOut, Texture** texture)
 {
-    MappedFile file;
-    ZOLK_TRY(file.Open(name));
-    return CreateFromMemory(device, file.View(), file.Size(), request, info, paletteOut, texture);
+    return WithMappedFile(name, [&](const BYTE* data, UINT size) {
+        return CreateFromMemory(device, data, size, request, info, paletteOut, texture);
+    });
 }
 
 template <class Name, class Texture>
 HRESULT CreateFromResource(IDirect3DDevice8* device, HMODULE module, Name name, const TextureRequest& request,
                            ZolkImageInfo* info, PALETTEENTRY* paletteOut, Texture** texture)
 {
-    MappedResource resource;
-    ZOLK_TRY(resource.Open(module, name, TRUE));
-    return CreateFromMemory(device, resource.Data(), resource.Size(), request, info, paletteOut, texture);
+    return WithMappedResource(module, name, [&](const BYTE* data, UINT size) {
+        return CreateFromMemory(device, data, size, request, info, paletteOut, texture);
+    });
 }
 
 TextureRequest Request(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
