@@ -4,6 +4,7 @@
 
 #include "zolk/blit/filter.h"
 #include "zolk/core/result.h"
+#include "zolk/texture/loading_defaults.h"
 #include "zolk/texture/surface_loading.h"
 #include "zolk/texture/texture_levels.h"
 
@@ -35,7 +36,7 @@ HRESULT DefaultFilter(IDirect3DBaseTexture8* texture, D3DRESOURCETYPE type, DWOR
         ZOLK_TRY(hr);
         powersOfTwo = std::has_single_bit(desc.Width) && std::has_single_bit(desc.Height);
     }
-    filter = powersOfTwo ? ZOLK_FILTER_BOX : ZOLK_FILTER_TRIANGLE | ZOLK_FILTER_DITHER;
+    filter = MipChainFilter(powersOfTwo);
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "zolk/core/result.h"
 #include "zolk/format/format_info.h"
 #include "zolk/image/image_buffer.h"
+#include "zolk/texture/loading_defaults.h"
 #include "zolk/texture/resource_requirements.h"
 #include "zolk/texture/surface_loading.h"
 #include "zolk/texture/texture_filtering.h"
@@ -17,8 +18,6 @@ namespace zolk {
 namespace {
 
 constexpr DWORD kMirrorAll = ZOLK_FILTER_MIRROR_U | ZOLK_FILTER_MIRROR_V | ZOLK_FILTER_MIRROR_W;
-constexpr DWORD kDefaultFilter = ZOLK_FILTER_TRIANGLE | ZOLK_FILTER_DITHER;
-constexpr DWORD kDefaultMipFilter = ZOLK_FILTER_BOX;
 
 struct Palette {
     PALETTEENTRY entries[256];
@@ -197,10 +196,8 @@ HRESULT TextureFromImage(IDirect3DDevice8* device, const ImageBuffer& image, con
     r.width = OrFileSize(r.width, image.width);
     r.height = OrFileSize(r.height, image.height);
     r.depth = OrFileSize(r.depth, image.depth);
-    if (r.filter == ZOLK_DEFAULT)
-        r.filter = kDefaultFilter;
-    if (r.mipFilter == ZOLK_DEFAULT)
-        r.mipFilter = kDefaultMipFilter;
+    r.filter = LoadingFilter(r.filter);
+    r.mipFilter = MipFilter(r.mipFilter);
     if (type == D3DRTYPE_CUBETEXTURE) {
         r.filter |= kMirrorAll;
         r.mipFilter |= kMirrorAll;
