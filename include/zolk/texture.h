@@ -1,6 +1,6 @@
 // Surfaces and textures: correcting a texture request to what a device accepts and creating it,
 // loading surfaces and volumes, textures from image files, mip chains, filling textures from a
-// function of the texel, and normal maps.
+// function of the texel, normal maps, and saving surfaces, volumes and textures to files.
 #pragma once
 
 #include "platform/d3d8/d3d8.h"
@@ -265,3 +265,31 @@ ZOLK_API HRESULT WINAPI ZolkFillVolumeTexture(IDirect3DVolumeTexture8* pVolumeTe
 ZOLK_API HRESULT WINAPI ZolkComputeNormalMap(IDirect3DTexture8* pTexture, IDirect3DTexture8* pSrcTexture,
                                              const PALETTEENTRY* pSrcPalette, DWORD Flags, DWORD Channel,
                                              float Amplitude);
+
+// --- Saving -------------------------------------------------------------------------------------
+// Saving a surface rectangle, a volume box or a whole texture to a BMP, DIB or DDS file. Every
+// save locks what it reads (through a scratch copy where the processor cannot lock it), converts
+// to the nearest format the file type stores, and writes the file whole or not at all: a failed
+// save leaves no partial file and keeps an existing file of that name as it was.
+
+// `pSrcRect` or `pSrcBox` null: the whole surface or volume. `pSrcPalette`: 256 entries for
+// palettised formats, or null.
+ZOLK_API HRESULT WINAPI ZolkSaveSurfaceToFileA(LPCSTR pDestFile, ZolkImageFileFormat DestFormat,
+                                               IDirect3DSurface8* pSrcSurface, const PALETTEENTRY* pSrcPalette,
+                                               const RECT* pSrcRect);
+ZOLK_API HRESULT WINAPI ZolkSaveSurfaceToFileW(LPCWSTR pDestFile, ZolkImageFileFormat DestFormat,
+                                               IDirect3DSurface8* pSrcSurface, const PALETTEENTRY* pSrcPalette,
+                                               const RECT* pSrcRect);
+ZOLK_API HRESULT WINAPI ZolkSaveVolumeToFileA(LPCSTR pDestFile, ZolkImageFileFormat DestFormat,
+                                              IDirect3DVolume8* pSrcVolume, const PALETTEENTRY* pSrcPalette,
+                                              const D3DBOX* pSrcBox);
+ZOLK_API HRESULT WINAPI ZolkSaveVolumeToFileW(LPCWSTR pDestFile, ZolkImageFileFormat DestFormat,
+                                              IDirect3DVolume8* pSrcVolume, const PALETTEENTRY* pSrcPalette,
+                                              const D3DBOX* pSrcBox);
+
+// DDS files take every level (and every face of a cube texture); BMP and DIB files level 0 of
+// the first face.
+ZOLK_API HRESULT WINAPI ZolkSaveTextureToFileA(LPCSTR pDestFile, ZolkImageFileFormat DestFormat,
+                                               IDirect3DBaseTexture8* pSrcTexture, const PALETTEENTRY* pSrcPalette);
+ZOLK_API HRESULT WINAPI ZolkSaveTextureToFileW(LPCWSTR pDestFile, ZolkImageFileFormat DestFormat,
+                                               IDirect3DBaseTexture8* pSrcTexture, const PALETTEENTRY* pSrcPalette);

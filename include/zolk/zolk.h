@@ -22,7 +22,8 @@
 #include "zolk/math.h"
 #include "zolk/math_types.h"
 
-// Surfaces and textures: loading, requirements and creation, textures from files, mip chains.
+// Surfaces and textures: loading, requirements and creation, textures from files, mip chains,
+// fills, normal maps and saving.
 #include "zolk/texture.h"
 
 // Sprites: textured screen-space quads.
