@@ -121,10 +121,13 @@ TEST_F(GuardBandTest, TransformedVerticesFarApartAreClippedWithoutOverflow)
     ASSERT_EQ(DrawPrimitives(targets_, state_, D3DPT_TRIANGLESTRIP, 2, wide.data(), UINT(wide.size()), sizeof(LVertex),
                              kLVertexFormat),
               S_OK);
-    for (UINT y = 0; y < 16; ++y)
-        for (UINT x = 1; x < 16; ++x)
-            if (At(x - 1, y) == 0xFFFFFFFFu)
+    for (UINT y = 0; y < 16; ++y) {
+        for (UINT x = 1; x < 16; ++x) {
+            if (At(x - 1, y) == 0xFFFFFFFFu) {
                 EXPECT_EQ(At(x, y), 0xFFFFFFFFu) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace
