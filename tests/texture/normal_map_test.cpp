@@ -421,6 +421,39 @@ TEST(NormalMapRows, UniformSlopesAndFlatRowsContinueAcrossExtendedEdges)
     }
 }
 
+// The rows that normalise four texels at a time agree bit for bit with one ZolkVec3Normalize call per
+// texel, on ordinary slopes and on the values that take the short-vector and overflow branches.
+TEST(NormalMapRows, PackedRowsMatchThePerTexelCallBitForBit)
+{
+    ASSERT_TRUE(PackedNormaliseIsBound()) << "the SSE2 routine is bound on any x86-64 processor by default";
+    const float specials[] = {0.0f, -0.0f, 1e-30f, 1e30f, -1e30f, INFINITY, -INFINITY, NAN, 1e-45f, 3.4e38f};
+    std::uint32_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (const bool withSpecials : {false, true})
+        for (const float amplitude : {1.0f, -3.5f, 0.0f, 1e20f, 1e-20f})
+            for (UINT width = 1; width <= 13; ++width) {
+                std::vector<float> rows[3];
+                for (auto& row : rows)
+                    for (UINT x = 0; x < width + 2; ++x)
+                        row.push_back(withSpecials && next() % 4 == 0 ? specials[next() % std::size(specials)]
+                                                                      : float(next() % 1000) / 999.0f);
+                for (const bool invert : {false, true})
+                    for (const bool occlusion : {false, true}) {
+                        std::vector<ZolkColor> packed(width), perTexel(width);
+                        const NormalRowOptions options{amplitude, invert, occlusion, true};
+                        ComputeNormalRow(rows[0].data(), rows[1].data(), rows[2].data(), width, options, packed.data());
+                        ComputeNormalRowPerTexel(rows[0].data(), rows[1].data(), rows[2].data(), width, options,
+                                                 perTexel.data());
+                        EXPECT_EQ(std::memcmp(packed.data(), perTexel.data(), width * sizeof(ZolkColor)), 0)
+                            << "width " << width << " amplitude " << amplitude << " invert " << invert << " occlusion "
+                            << occlusion << " specials " << withSpecials;
+                    }
+            }
+}
+
 // Single rows and columns under each edge rule.
 TEST_F(NormalMapTest, ThinMapsMatchTheReference)
 {

@@ -169,7 +169,8 @@ ZOLK_API HRESULT WINAPI ZolkComputeNormalMap(IDirect3DTexture8* pTexture, IDirec
         Channel,
         Flags & ZOLK_NORMALMAP_MIRROR_U ? EdgeMode::Extend : EdgeMode::Wrap,
         Flags & ZOLK_NORMALMAP_MIRROR_V ? EdgeMode::Extend : EdgeMode::Wrap,
-        {Amplitude, (Flags & ZOLK_NORMALMAP_INVERTSIGN) != 0, (Flags & ZOLK_NORMALMAP_COMPUTE_OCCLUSION) != 0},
+        {Amplitude, (Flags & ZOLK_NORMALMAP_INVERTSIGN) != 0, (Flags & ZOLK_NORMALMAP_COMPUTE_OCCLUSION) != 0,
+         PackedNormaliseIsBound()},
         pTexture == pSrcTexture,
     };
     D3DSURFACE_DESC top{};

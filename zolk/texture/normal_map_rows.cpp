@@ -1,8 +1,12 @@
 #include "zolk/texture/normal_map_rows.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 
 #include "zolk/format/texel_math.h"
+#include "zolk/math/dispatch.h"
+#include "zolk/math/sse_kernels.h"
 #include "zolk/math/vector.h"
 #include "zolk/texture/normal_map.h"
 
@@ -72,7 +76,57 @@ void NormalRow(const float* above, const float* current, const float* below, UIN
     }
 }
 
+// Four texels at a time. The slope arithmetic is the scalar row's in each lane, and the
+// normalisation is that of the SSE sets' ZolkVec3Normalize, s = (x^2 + y^2) + z^2 scaled by the
+// refined packed estimate of 1/sqrt(s), zeros below the shortest length, so every bit agrees with
+// the per-texel call. The last width % 4 texels go through the scalar row.
+template <bool kInvertSign, bool kOcclusion>
+void PackedNormalRow(const float* above, const float* current, const float* below, UINT width, float amplitude,
+                     ZolkColor* out)
+{
+    const __m128 scale = _mm_set1_ps(amplitude), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+    const __m128 shortest = _mm_set1_ps(simd::kShortestSquaredLength);
+    UINT x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128 left = _mm_loadu_ps(current + x), centre = _mm_loadu_ps(current + x + 1);
+        const __m128 right = _mm_loadu_ps(current + x + 2);
+        const __m128 up = _mm_loadu_ps(above + x + 1), down = _mm_loadu_ps(below + x + 1);
+        const __m128 dx =
+            _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_add_ps(left, centre), _mm_add_ps(centre, right)), scale), half);
+        const __m128 dy =
+            _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_add_ps(centre, up), _mm_add_ps(down, centre)), scale), half);
+        const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(one, one));
+        const __m128 keep = _mm_cmpge_ps(s, shortest);
+        const __m128 refined = simd::RefinedRsqrt(s);
+        const __m128 n[3] = {_mm_and_ps(keep, _mm_mul_ps(dx, refined)), _mm_and_ps(keep, _mm_mul_ps(dy, refined)),
+                             _mm_and_ps(keep, _mm_mul_ps(one, refined))};
+        __m128 channels[4];
+        for (int c = 0; c < 3; ++c)
+            channels[c] =
+                kInvertSign ? _mm_sub_ps(half, _mm_mul_ps(n[c], half)) : _mm_mul_ps(_mm_add_ps(n[c], one), half);
+        channels[3] = one;
+        if (kOcclusion) {
+            alignas(16) float occlusion[4];
+            for (UINT i = 0; i < 4; ++i)
+                occlusion[i] = Occlusion(above, current, below, x + i, amplitude);
+            channels[3] = _mm_load_ps(occlusion);
+        }
+        _MM_TRANSPOSE4_PS(channels[0], channels[1], channels[2], channels[3]);
+        for (UINT i = 0; i < 4; ++i)
+            _mm_storeu_ps(&out[x + i].r, channels[i]);
+    }
+    NormalRow<kInvertSign, kOcclusion>(above + x, current + x, below + x, width - x, amplitude, out + x);
+}
+
 }  // namespace
+
+bool PackedNormaliseIsBound()
+{
+    ZolkVector3 probe(0.0f, 0.0f, 1.0f);
+    ZolkVec3Normalize(&probe, &probe);  // the first call binds the slot
+    const auto bound = CurrentMathTable().Vec3Normalize;
+    return bound == Sse2Set.Vec3Normalize || bound == SseSet.Vec3Normalize;
+}
 
 void ReadHeightRow(const ZolkColor* texels, UINT width, DWORD channel, EdgeMode edges, float* heights)
 {
@@ -102,17 +156,30 @@ void ExtendHeightRow(const float* edge, const float* inside, UINT width, float* 
         beyond[x] = Extend(edge[x], inside[x]);
 }
 
+using Row = void (*)(const float*, const float*, const float*, UINT, float, ZolkColor*);
+
+// clang-format off
+constexpr Row kPerTexelRows[2][2] = {
+    {NormalRow<false, false>, NormalRow<false, true>},
+    {NormalRow<true,  false>, NormalRow<true,  true>},
+};
+constexpr Row kPackedRows[2][2] = {
+    {PackedNormalRow<false, false>, PackedNormalRow<false, true>},
+    {PackedNormalRow<true,  false>, PackedNormalRow<true,  true>},
+};
+// clang-format on
+
 void ComputeNormalRow(const float* above, const float* current, const float* below, UINT width,
                       const NormalRowOptions& options, ZolkColor* out)
 {
-    using Row = void (*)(const float*, const float*, const float*, UINT, float, ZolkColor*);
-    // clang-format off
-    constexpr Row kRows[2][2] = {
-        {NormalRow<false, false>, NormalRow<false, true>},
-        {NormalRow<true,  false>, NormalRow<true,  true>},
-    };
-    // clang-format on
-    kRows[options.invertSign][options.occlusion](above, current, below, width, options.amplitude, out);
+    const auto& rows = options.packed ? kPackedRows : kPerTexelRows;
+    rows[options.invertSign][options.occlusion](above, current, below, width, options.amplitude, out);
+}
+
+void ComputeNormalRowPerTexel(const float* above, const float* current, const float* below, UINT width,
+                              const NormalRowOptions& options, ZolkColor* out)
+{
+    kPerTexelRows[options.invertSign][options.occlusion](above, current, below, width, options.amplitude, out);
 }
 
 }  // namespace zolk

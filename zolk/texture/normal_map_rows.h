@@ -28,11 +28,21 @@ struct NormalRowOptions {
     float amplitude;
     bool invertSign;
     bool occlusion;
+    // Normalise four texels at a time with the arithmetic of the SSE sets' ZolkVec3Normalize; only
+    // where PackedNormaliseIsBound says that is the routine the entry point calls.
+    bool packed = false;
 };
+
+// Whether ZolkVec3Normalize is bound to the SSE or SSE2 set's routine (binding it if need be).
+bool PackedNormaliseIsBound();
 
 // The normal-map texels of the current row, as (n + 1) / 2 (or (1 - n) / 2 with invertSign) in
 // red, green and blue and the occlusion term (or 1) in alpha.
 void ComputeNormalRow(const float* above, const float* current, const float* below, UINT width,
                       const NormalRowOptions& options, ZolkColor* out);
+// The same row, one ZolkVec3Normalize call per texel whatever `packed` says: the plain statement of
+// the arithmetic that the packed rows must match bit for bit.
+void ComputeNormalRowPerTexel(const float* above, const float* current, const float* below, UINT width,
+                              const NormalRowOptions& options, ZolkColor* out);
 
 }  // namespace zolk

@@ -1,5 +1,7 @@
 #include "zolk/texture/texture_fill.h"
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -15,19 +17,35 @@ using namespace zolk;
 
 namespace {
 
-// One row of colours for the first level, reused by every level, face and slice.
+// The rows of the first level's width, reused by every level, face and slice: what the function
+// stores, and the colours handed to the codec.
 struct ColorRow {
+    std::unique_ptr<ZolkVector4[]> stored;
     std::unique_ptr<ZolkColor[]> texels;
     UINT width = 0;
 
     [[nodiscard]] HRESULT Allocate(UINT count)
     {
+        stored = NewArray<ZolkVector4>(count);
         texels = NewArray<ZolkColor>(count);
         width = count;
-        return texels ? S_OK : E_OUTOFMEMORY;
+        return stored && texels ? S_OK : E_OUTOFMEMORY;
     }
     // Levels shrink, so a wider one is not a level of this texture.
     [[nodiscard]] HRESULT Holds(UINT count) const { return count <= width ? S_OK : D3DERR_INVALIDCALL; }
+
+    // Every codec saturates beyond +-2 already, but a value past the integer range would truncate to
+    // the smallest code, so a caller's 1e30 or infinity is brought back to +-2 first, and NaN to 0.
+    ZolkColor* Bounded(UINT count) const
+    {
+        const __m128 low = _mm_set1_ps(-2.0f), high = _mm_set1_ps(2.0f);
+        for (UINT x = 0; x < count; ++x) {
+            const __m128 v = _mm_loadu_ps(&stored[x].x);
+            const __m128 clamped = _mm_min_ps(_mm_max_ps(v, low), high);
+            _mm_storeu_ps(&texels[x].r, _mm_and_ps(_mm_cmpord_ps(v, v), clamped));
+        }
+        return texels.get();
+    }
 };
 
 // A level whose format has no codec cannot be filled.
@@ -39,8 +57,8 @@ HRESULT CreateLevelCodec(const BlitEndpoint& endpoint, PixelCodecPtr& codec)
     return PixelCodecCreationFailure(endpoint) == E_OUTOFMEMORY ? E_OUTOFMEMORY : D3DERR_INVALIDCALL;
 }
 
-// Only the first level is overwritten as a whole before any other is touched, so only its lock may
-// discard a dynamic texture's contents.
+// Discarding a dynamic texture drops every level, so only the first lock, taken before anything is
+// written, may ask for it.
 DWORD FillLockFlags(bool first) { return first ? LOCK_ALLOW_DISCARD : 0; }
 
 // The centre of texel `index` of `count` along one axis, in 0 ... 1.
@@ -54,22 +72,12 @@ float CubeTexelCentre(UINT index, UINT size)
     return float(numerator) / float(size);
 }
 
-// Every codec saturates beyond +-2 already, but a value past the integer range would truncate to
-// the smallest code, so a caller's 1e30 or infinity is brought back to 2 first, and NaN to 0.
-float Bounded(float value)
-{
-    if (value >= -2.0f && value <= 2.0f)
-        return value;
-    return value > 2.0f ? 2.0f : value < -2.0f ? -2.0f : 0.0f;
-}
-
 // Calls the function for one texel; a function that stores nothing leaves transparent black.
 template <class Function, class Coordinate>
-void CallFill(Function function, ZolkColor& texel, const Coordinate& coordinate, const Coordinate& size, LPVOID data)
+void CallFill(Function function, ZolkVector4& out, const Coordinate& coordinate, const Coordinate& size, LPVOID data)
 {
-    ZolkVector4 out(0.0f, 0.0f, 0.0f, 0.0f);
+    out = ZolkVector4(0.0f, 0.0f, 0.0f, 0.0f);
     function(&out, &coordinate, &size, data);
-    texel = {Bounded(out.x), Bounded(out.y), Bounded(out.z), Bounded(out.w)};
 }
 
 // --- Cube faces ----------------------------------------------------------------------------------
@@ -133,9 +141,9 @@ HRESULT FillCubeFace(IDirect3DCubeTexture8* texture, UINT face, UINT level, Zolk
         for (UINT k = 0; k < size; ++k) {
             const float u = CubeTexelCentre(k, size);
             const ZolkVector3 direction(Component(shape.x, u, v), Component(shape.y, u, v), Component(shape.z, u, v));
-            CallFill(function, row.texels[k], direction, texelSize, data);
+            CallFill(function, row.stored[k], direction, texelSize, data);
         }
-        ZOLK_TRY(codec->EncodeRow(j, 0, row.texels.get()));
+        ZOLK_TRY(codec->EncodeRow(j, 0, row.Bounded(size)));
     }
     return S_OK;
 }
@@ -159,8 +167,8 @@ HRESULT FillTextureLevel(IDirect3DTexture8* texture, UINT level, ZolkFill2D func
     for (UINT y = 0; y < desc.Height; ++y) {
         const float v = TexelCentre(y, desc.Height);
         for (UINT x = 0; x < desc.Width; ++x)
-            CallFill(function, row.texels[x], ZolkVector2(TexelCentre(x, desc.Width), v), texelSize, data);
-        ZOLK_TRY(codec->EncodeRow(y, 0, row.texels.get()));
+            CallFill(function, row.stored[x], ZolkVector2(TexelCentre(x, desc.Width), v), texelSize, data);
+        ZOLK_TRY(codec->EncodeRow(y, 0, row.Bounded(desc.Width)));
     }
     return S_OK;
 }
@@ -184,8 +192,8 @@ HRESULT FillVolumeLevel(IDirect3DVolumeTexture8* texture, UINT level, ZolkFill3D
         for (UINT y = 0; y < desc.Height; ++y) {
             const float v = TexelCentre(y, desc.Height);
             for (UINT x = 0; x < desc.Width; ++x)
-                CallFill(function, row.texels[x], ZolkVector3(TexelCentre(x, desc.Width), v, w), texelSize, data);
-            ZOLK_TRY(codec->EncodeRow(y, z, row.texels.get()));
+                CallFill(function, row.stored[x], ZolkVector3(TexelCentre(x, desc.Width), v, w), texelSize, data);
+            ZOLK_TRY(codec->EncodeRow(y, z, row.Bounded(desc.Width)));
         }
     }
     return S_OK;
