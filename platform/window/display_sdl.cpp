@@ -101,21 +101,21 @@ constexpr ButtonSet kButtonSets[] = {
 
 class SdlDisplay final : public Display {
 public:
-    explicit SdlDisplay(bool started) : started_(started) { }
+    explicit SdlDisplay(bool started) : m_started(started) { }
     ~SdlDisplay() override
     {
         // SDL_Quit, not only the video subsystem: it also lets go of the session bus connection
         // that SDL opened on the way.
-        if (started_)
+        if (m_started)
             SDL_Quit();
     }
 
-    bool HasScreen() const override { return started_; }
+    bool HasScreen() const override { return m_started; }
 
     HRESULT OpenWindow(const std::string& titleUtf8, int width, int height, NativeWindow*& window) override
     {
         window = nullptr;
-        if (!started_)
+        if (!m_started)
             return E_FAIL;
         auto* native = new (std::nothrow) NativeWindow;
         if (!native)
@@ -203,7 +203,7 @@ public:
 
     void PollEvents(std::vector<DisplayEvent>& events, int timeoutMs) override
     {
-        if (!started_)
+        if (!m_started)
             return;
         SDL_Event event;
         bool any = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
@@ -216,7 +216,7 @@ public:
     int ShowMessageBox(NativeWindow* owner, const std::string& captionUtf8, const std::string& textUtf8,
                        UINT type) override
     {
-        if (!started_)
+        if (!m_started)
             return 0;
         const ButtonSet* set = &kButtonSets[0];
         for (const ButtonSet& s : kButtonSets)
@@ -271,7 +271,7 @@ private:
         }
     }
 
-    bool started_;
+    bool m_started;
 };
 
 }  // namespace

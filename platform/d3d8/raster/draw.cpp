@@ -63,15 +63,15 @@ bool TargetIsUsable(const SurfaceView& view, UINT bytesPerPixel)
 class VertexSource {
 public:
     VertexSource(const BYTE* vertices, UINT stride, const VertexProcessor& processor)
-        : vertices_(vertices), stride_(stride), processor_(processor)
+        : m_vertices(vertices), m_stride(stride), m_processor(processor)
     {
     }
-    bool Load(UINT index, Vertex& out) const { return processor_.Load(vertices_ + size_t(index) * stride_, out); }
+    bool Load(UINT index, Vertex& out) const { return m_processor.Load(m_vertices + size_t(index) * m_stride, out); }
 
 private:
-    const BYTE* vertices_;
-    UINT stride_;
-    const VertexProcessor& processor_;
+    const BYTE* m_vertices;
+    UINT m_stride;
+    const VertexProcessor& m_processor;
 };
 
 // Hands triangles to the rasteriser two at a time, in order, so that it can walk the rows of a
@@ -79,37 +79,37 @@ private:
 class TrianglePairs {
 public:
     TrianglePairs(UINT attributeCount, DWORD cullMode, const ViewportRect& clip, SpanShader& shader)
-        : attributeCount_(attributeCount), cullMode_(cullMode), clip_(clip), shader_(shader)
+        : m_attributeCount(attributeCount), m_cullMode(cullMode), m_clip(clip), m_shader(shader)
     {
     }
     void Add(const Vertex& a, const Vertex& b, const Vertex& c)
     {
-        if (!held_) {
-            first_[0] = a;
-            first_[1] = b;
-            first_[2] = c;
-            held_ = true;
+        if (!m_held) {
+            m_first[0] = a;
+            m_first[1] = b;
+            m_first[2] = c;
+            m_held = true;
             return;
         }
         const Vertex second[3] = {a, b, c};
-        held_ = false;
-        RasterizeTrianglePair(first_, second, attributeCount_, cullMode_, clip_, shader_);
+        m_held = false;
+        RasterizeTrianglePair(m_first, second, m_attributeCount, m_cullMode, m_clip, m_shader);
     }
 
     void Flush()
     {
-        if (held_)
-            RasterizeTriangle(first_[0], first_[1], first_[2], attributeCount_, cullMode_, clip_, shader_);
-        held_ = false;
+        if (m_held)
+            RasterizeTriangle(m_first[0], m_first[1], m_first[2], m_attributeCount, m_cullMode, m_clip, m_shader);
+        m_held = false;
     }
 
 private:
-    UINT attributeCount_;
-    DWORD cullMode_;
-    const ViewportRect& clip_;
-    SpanShader& shader_;
-    Vertex first_[3];
-    bool held_ = false;
+    UINT m_attributeCount;
+    DWORD m_cullMode;
+    const ViewportRect& m_clip;
+    SpanShader& m_shader;
+    Vertex m_first[3];
+    bool m_held = false;
 };
 
 template <typename IndexAt>

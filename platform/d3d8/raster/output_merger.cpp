@@ -147,36 +147,36 @@ CompareColumn FindCompareWithReference(DWORD func) { return FindCompare(func).wi
 CompareColumns FindCompareColumns(DWORD func) { return FindCompare(func).withStored; }
 
 Blender::Blender(const RasterState& state)
-    : source_(state.srcBlend), destination_(state.destBlend), op_(state.blendOp),
-      writeMask_(ExpandWriteMask(state.colorWriteEnable)), enabled_(state.alphaBlendEnable != FALSE)
+    : m_source(state.srcBlend), m_destination(state.destBlend), m_op(state.blendOp),
+      m_writeMask(ExpandWriteMask(state.colorWriteEnable)), m_enabled(state.alphaBlendEnable != FALSE)
 {
     // The "both" factors set the source and destination factors together.
-    if (source_ == D3DBLEND_BOTHSRCALPHA) {
-        source_ = D3DBLEND_SRCALPHA;
-        destination_ = D3DBLEND_INVSRCALPHA;
-    } else if (source_ == D3DBLEND_BOTHINVSRCALPHA) {
-        source_ = D3DBLEND_INVSRCALPHA;
-        destination_ = D3DBLEND_SRCALPHA;
+    if (m_source == D3DBLEND_BOTHSRCALPHA) {
+        m_source = D3DBLEND_SRCALPHA;
+        m_destination = D3DBLEND_INVSRCALPHA;
+    } else if (m_source == D3DBLEND_BOTHINVSRCALPHA) {
+        m_source = D3DBLEND_INVSRCALPHA;
+        m_destination = D3DBLEND_SRCALPHA;
     }
-    if (!enabled_ || (source_ == D3DBLEND_ONE && destination_ == D3DBLEND_ZERO && op_ == D3DBLENDOP_ADD))
-        column_ = Replace;
-    else if (source_ == D3DBLEND_SRCALPHA && destination_ == D3DBLEND_INVSRCALPHA && op_ == D3DBLENDOP_ADD)
-        column_ = BlendSourceAlpha;
-    readsDestination_ = column_ != Replace || writeMask_ != 0xFFFFFFFFu;
-    replaces_ = column_ == Replace && writeMask_ == 0xFFFFFFFFu;
-    blendsBySourceAlpha_ = column_ == BlendSourceAlpha && writeMask_ == 0xFFFFFFFFu;
+    if (!m_enabled || (m_source == D3DBLEND_ONE && m_destination == D3DBLEND_ZERO && m_op == D3DBLENDOP_ADD))
+        m_column = Replace;
+    else if (m_source == D3DBLEND_SRCALPHA && m_destination == D3DBLEND_INVSRCALPHA && m_op == D3DBLENDOP_ADD)
+        m_column = BlendSourceAlpha;
+    m_readsDestination = m_column != Replace || m_writeMask != 0xFFFFFFFFu;
+    m_replaces = m_column == Replace && m_writeMask == 0xFFFFFFFFu;
+    m_blendsBySourceAlpha = m_column == BlendSourceAlpha && m_writeMask == 0xFFFFFFFFu;
 }
 
 void Blender::Generic(const DWORD* source, DWORD* destination, int count) const
 {
     for (int i = 0; i < count; ++i) {
         const DWORD s = source[i], d = destination[i];
-        const DWORD sf = Factor(source_, s, d), df = Factor(destination_, s, d);
+        const DWORD sf = Factor(m_source, s, d), df = Factor(m_destination, s, d);
         DWORD out = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             const int sv = int(MulDiv255((s >> shift) & 0xFF, (sf >> shift) & 0xFF));
             const int dv = int(MulDiv255((d >> shift) & 0xFF, (df >> shift) & 0xFF));
-            out |= DWORD(ApplyOp(op_, sv, dv)) << shift;
+            out |= DWORD(ApplyOp(m_op, sv, dv)) << shift;
         }
         destination[i] = out;
     }
@@ -184,9 +184,9 @@ void Blender::Generic(const DWORD* source, DWORD* destination, int count) const
 
 void Blender::Blend(const DWORD* source, DWORD* destination, int count) const
 {
-    if (writeMask_ == 0xFFFFFFFFu) {
-        if (column_)
-            column_(source, destination, count);
+    if (m_writeMask == 0xFFFFFFFFu) {
+        if (m_column)
+            m_column(source, destination, count);
         else
             Generic(source, destination, count);
         return;
@@ -195,12 +195,12 @@ void Blender::Blend(const DWORD* source, DWORD* destination, int count) const
     for (int start = 0; start < count; start += 256) {
         const int n = std::min(256, count - start);
         std::copy_n(destination + start, n, blended);
-        if (column_)
-            column_(source + start, blended, n);
+        if (m_column)
+            m_column(source + start, blended, n);
         else
             Generic(source + start, blended, n);
         for (int i = 0; i < n; ++i)
-            destination[start + i] = (blended[i] & writeMask_) | (destination[start + i] & ~writeMask_);
+            destination[start + i] = (blended[i] & m_writeMask) | (destination[start + i] & ~m_writeMask);
     }
 }
 

@@ -21,22 +21,22 @@ using BlendColumn = void (*)(const DWORD* source, DWORD* destination, int count)
 class Blender {
 public:
     explicit Blender(const RasterState& state);
-    bool ReadsDestination() const { return readsDestination_; }
+    bool ReadsDestination() const { return m_readsDestination; }
     // Whether the result is the source itself, or source over destination by source alpha, in
     // every channel.
-    bool Replaces() const { return replaces_; }
-    bool BlendsBySourceAlpha() const { return blendsBySourceAlpha_; }
+    bool Replaces() const { return m_replaces; }
+    bool BlendsBySourceAlpha() const { return m_blendsBySourceAlpha; }
     // source over destination into destination, then the write mask keeps the channels not written.
     void Blend(const DWORD* source, DWORD* destination, int count) const;
 
 private:
-    BlendColumn column_ = nullptr;
-    DWORD source_, destination_, op_;
-    DWORD writeMask_;
-    bool enabled_;
-    bool readsDestination_;
-    bool replaces_;
-    bool blendsBySourceAlpha_;
+    BlendColumn m_column = nullptr;
+    DWORD m_source, m_destination, m_op;
+    DWORD m_writeMask;
+    bool m_enabled;
+    bool m_readsDestination;
+    bool m_replaces;
+    bool m_blendsBySourceAlpha;
     void Generic(const DWORD* source, DWORD* destination, int count) const;
 };
 

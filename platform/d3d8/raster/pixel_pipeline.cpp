@@ -64,20 +64,20 @@ int TexelStepOntoPixels(const Gradients& g, UINT stage, const TextureLevelView& 
 
 PixelPipeline::PixelPipeline(const RenderTargets& targets, const RasterState& state, const ColorTargetFormat& color,
                              const DepthFormat* depth)
-    : targets_(targets), state_(state), color_(color), depth_(depth), stages_(state), blender_(state),
-      fastPaths_(FastPathsEnabled())
+    : m_targets(targets), m_state(state), m_color(color), m_depth(depth), m_stages(state), m_blender(state),
+      m_fastPaths(FastPathsEnabled())
 {
     if (state.alphaTestEnable) {
-        alphaTest_ = FindCompareWithReference(state.alphaFunc);
-        alphaReference_ = state.alphaRef & 0xFF;
+        m_alphaTest = FindCompareWithReference(state.alphaFunc);
+        m_alphaReference = state.alphaRef & 0xFF;
     }
-    if (depth_ && state.zEnable != D3DZB_FALSE) {
-        depthTest_ = FindCompareColumns(state.zFunc);
-        depthWrite_ = state.zWriteEnable != FALSE;
+    if (m_depth && state.zEnable != D3DZB_FALSE) {
+        m_depthTest = FindCompareColumns(state.zFunc);
+        m_depthWrite = state.zWriteEnable != FALSE;
     }
-    for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
+    for (UINT s = 0; s < m_stages.ActiveStages(); ++s) {
         const TextureView* texture = state.stages[s].texture;
-        samples_[s] = texture && stages_.UsesTexture(s) && texture->levelCount > 0;
+        m_samples[s] = texture && m_stages.UsesTexture(s) && texture->levelCount > 0;
     }
     ChooseTexelRows();
 }
@@ -90,30 +90,30 @@ void PixelPipeline::ChooseTexelRows()
     const auto aligned = [](const void* bits, INT pitch) {
         return reinterpret_cast<UINT_PTR>(bits) % alignof(DWORD) == 0 && pitch % INT(sizeof(DWORD)) == 0;
     };
-    const TextureView* texture = state_.stages[0].texture;
-    if (!fastPaths_ || stages_.ActiveStages() != 1 || !samples_[0] || !stages_.ModulatesOnlyByDiffuse() || alphaTest_ ||
-        depthTest_ || !is32Bit(texture->format) || !is32Bit(color_.format) ||
-        !aligned(targets_.color.bits, targets_.color.pitch))
+    const TextureView* texture = m_state.stages[0].texture;
+    if (!m_fastPaths || m_stages.ActiveStages() != 1 || !m_samples[0] || !m_stages.ModulatesOnlyByDiffuse() ||
+        m_alphaTest || m_depthTest || !is32Bit(texture->format) || !is32Bit(m_color.format) ||
+        !aligned(m_targets.color.bits, m_targets.color.pitch))
         return;
     for (UINT level = 0; level < texture->levelCount && level < kMaxTextureLevels; ++level)
         if (!aligned(texture->levels[level].bits, texture->levels[level].pitch))
             return;
-    if (blender_.Replaces())
-        texelRow_ = FindTexelRowFunction(TexelRowOp::Replace, BestSimdLevel());
-    else if (blender_.BlendsBySourceAlpha())
-        texelRow_ = FindTexelRowFunction(TexelRowOp::BlendSourceAlpha, BestSimdLevel());
-    texelRowTexelAlpha_ = texture->format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-    texelRowTargetAlpha_ = color_.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    if (m_blender.Replaces())
+        m_texelRow = FindTexelRowFunction(TexelRowOp::Replace, BestSimdLevel());
+    else if (m_blender.BlendsBySourceAlpha())
+        m_texelRow = FindTexelRowFunction(TexelRowOp::BlendSourceAlpha, BestSimdLevel());
+    m_texelRowTexelAlpha = texture->format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    m_texelRowTargetAlpha = m_color.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
 }
 
 void PixelPipeline::BeginTriangle(const Gradients& g)
 {
     bool pointSamples[kMaxTextureStages] = {};
-    for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
-        triangleSamples_[s] = false;
-        if (!samples_[s])
+    for (UINT s = 0; s < m_stages.ActiveStages(); ++s) {
+        m_triangleSamples[s] = false;
+        if (!m_samples[s])
             continue;
-        const StageState& stage = state_.stages[s];
+        const StageState& stage = m_state.stages[s];
         const TextureView& texture = *stage.texture;
         // Magnification or minification, and the mip level, are chosen once per triangle.
         const float rho = TexelsPerPixel(g, s, texture.levels[0]);
@@ -127,18 +127,18 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
         const int step = TexelStepOntoPixels(g, s, texture.levels[level]);
         if (step != 0)
             filter = D3DTEXF_POINT;  // every bilinear weight would be zero
-        triangleSamples_[s] = PrepareSampler(stage, texture, level, filter, samplers_[s]);
+        m_triangleSamples[s] = PrepareSampler(stage, texture, level, filter, m_samplers[s]);
         pointSamples[s] = filter == D3DTEXF_POINT || filter == D3DTEXF_NONE;
-        texelStep_[s] = fastPaths_ && filter == D3DTEXF_POINT ? step : 0;
+        m_texelStep[s] = m_fastPaths && filter == D3DTEXF_POINT ? step : 0;
     }
     // Point sampling (chosen, or linear filtering that would only return texels) through planes
     // proven to land on texel centres: every pixel's texel follows from its position.
-    triangleTexelRows_ = false;
-    if (texelRow_ && triangleSamples_[0] && pointSamples[0] && g.constantColor && g.color == 0xFFFFFFFF) {
+    m_triangleTexelRows = false;
+    if (m_texelRow && m_triangleSamples[0] && pointSamples[0] && g.constantColor && g.color == 0xFFFFFFFF) {
         // Without perspective the rhw plane is flat (its slopes are exactly 0): every pixel's w is this one.
         const float w = 1.0f / g.rhw.Eval(g.originX, g.originY, g.originX, g.originY);
-        triangleTexelRows_ = FindTexelGrid(g, g.attributes[kColorAttributes], g.attributes[kColorAttributes + 1], w,
-                                           samplers_[0].width, samplers_[0].height, texelGrid_);
+        m_triangleTexelRows = FindTexelGrid(g, g.attributes[kColorAttributes], g.attributes[kColorAttributes + 1], w,
+                                            m_samplers[0].width, m_samplers[0].height, m_texelGrid);
     }
 }
 
@@ -146,29 +146,29 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
 // pixel of either takes the texel its own triangle would give it.
 bool PixelPipeline::BeginTrianglePair(const Gradients& first, const Gradients& second)
 {
-    if (!texelRow_)
+    if (!m_texelRow)
         return false;
     BeginTriangle(first);
-    if (!triangleTexelRows_)
+    if (!m_triangleTexelRows)
         return false;
-    const Sampler sampler = samplers_[0];
-    const int step = texelStep_[0];
-    const TexelGrid grid = texelGrid_;
+    const Sampler sampler = m_samplers[0];
+    const int step = m_texelStep[0];
+    const TexelGrid grid = m_texelGrid;
     BeginTriangle(second);
-    const Sampler& other = samplers_[0];
+    const Sampler& other = m_samplers[0];
     const bool sameSampler = sampler.level.bits == other.level.bits && sampler.level.pitch == other.level.pitch &&
         sampler.width == other.width && sampler.height == other.height && sampler.addressU == other.addressU &&
         sampler.addressV == other.addressV && sampler.border == other.border && sampler.sample == other.sample &&
         sampler.sampleRow == other.sampleRow;
-    const TexelGrid& next = texelGrid_;
+    const TexelGrid& next = m_texelGrid;
     const bool sameGrid = grid.uStep == next.uStep && grid.vStep == next.vStep && next.TexelX(grid.column) == grid.x0 &&
         next.TexelY(grid.row) == grid.y0;
-    return triangleTexelRows_ && texelStep_[0] == step && sameSampler && sameGrid;
+    return m_triangleTexelRows && m_texelStep[0] == step && sameSampler && sameGrid;
 }
 
 void PixelPipeline::ShadeSpan(int y, int x, int count, const Gradients& g)
 {
-    if (triangleTexelRows_ && ShadeTexelRow(y, x, count))
+    if (m_triangleTexelRows && ShadeTexelRow(y, x, count))
         return;
     for (int start = 0; start < count; start += kSpanChunk)
         ShadeChunk(y, x + start, std::min(kSpanChunk, count - start), g);
@@ -178,22 +178,22 @@ void PixelPipeline::ReadDepth(const BYTE* row, int x, int count, DWORD* depth) c
 {
     for (int i = 0; i < count; ++i) {
         DWORD p = 0;
-        std::memcpy(&p, row + size_t(x + i) * depth_->bytesPerPixel, depth_->bytesPerPixel);
-        depth[i] = (p >> depth_->depthShift) & depth_->depthMax;
+        std::memcpy(&p, row + size_t(x + i) * m_depth->bytesPerPixel, m_depth->bytesPerPixel);
+        depth[i] = (p >> m_depth->depthShift) & m_depth->depthMax;
     }
 }
 
 void PixelPipeline::WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const
 {
-    const DWORD depthBits = depth_->depthMax << depth_->depthShift;
+    const DWORD depthBits = m_depth->depthMax << m_depth->depthShift;
     for (int i = 0; i < count; ++i) {
         if (!mask[i])
             continue;
-        BYTE* at = row + size_t(x + i) * depth_->bytesPerPixel;
+        BYTE* at = row + size_t(x + i) * m_depth->bytesPerPixel;
         DWORD p = 0;
-        std::memcpy(&p, at, depth_->bytesPerPixel);
-        p = (p & ~depthBits) | (depth[i] << depth_->depthShift);
-        std::memcpy(at, &p, depth_->bytesPerPixel);
+        std::memcpy(&p, at, m_depth->bytesPerPixel);
+        p = (p & ~depthBits) | (depth[i] << m_depth->depthShift);
+        std::memcpy(at, &p, m_depth->bytesPerPixel);
     }
 }
 
@@ -204,8 +204,8 @@ void PixelPipeline::SampleStage(UINT s, int count, float fx, float fy, const flo
     const Plane& pv = g.attributes[kColorAttributes + 2 * s + 1];
     const float atU = pu.Eval(fx, fy, g.originX, g.originY);
     const float atV = pv.Eval(fx, fy, g.originX, g.originY);
-    const Sampler& sampler = samplers_[s];
-    if (const int step = texelStep_[s]) {
+    const Sampler& sampler = m_samplers[s];
+    if (const int step = m_texelStep[s]) {
         // The texels of the first and the last pixel, found as the span routine finds them, fix
         // the whole run: the coordinates in between move monotonically, one texel per pixel.
         const float last = float(count - 1);
@@ -229,16 +229,16 @@ void PixelPipeline::SampleStage(UINT s, int count, float fx, float fy, const flo
 // The span in one pass when its texels lie inside the texture; false (nothing drawn) when not.
 bool PixelPipeline::ShadeTexelRow(int y, int x, int count)
 {
-    const Sampler& sampler = samplers_[0];
-    const TexelGrid& grid = texelGrid_;
+    const Sampler& sampler = m_samplers[0];
+    const TexelGrid& grid = m_texelGrid;
     const int x0 = grid.TexelX(x), x1 = x0 + grid.uStep * (count - 1), row = grid.TexelY(y);
     // Inside the texture every addressing mode leaves the indices as they are.
     if (row < 0 || row >= sampler.height || std::min(x0, x1) < 0 || std::max(x0, x1) >= sampler.width)
         return false;
     const BYTE* texelRow = sampler.level.bits + std::ptrdiff_t(row) * sampler.level.pitch;
-    BYTE* colorRow = targets_.color.bits + std::ptrdiff_t(y) * targets_.color.pitch;
-    texelRow_(reinterpret_cast<const DWORD*>(texelRow) + x0, grid.uStep, reinterpret_cast<DWORD*>(colorRow) + x, count,
-              texelRowTexelAlpha_, texelRowTargetAlpha_);
+    BYTE* colorRow = m_targets.color.bits + std::ptrdiff_t(y) * m_targets.color.pitch;
+    m_texelRow(reinterpret_cast<const DWORD*>(texelRow) + x0, grid.uStep, reinterpret_cast<DWORD*>(colorRow) + x, count,
+               m_texelRowTexelAlpha, m_texelRowTargetAlpha);
     return true;
 }
 
@@ -246,21 +246,21 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
 {
     // The mask is kept only where a test can reject pixels.
     BYTE mask[kSpanChunk];
-    const bool tests = depthTest_ || alphaTest_;
+    const bool tests = m_depthTest || m_alphaTest;
     if (tests)
         std::fill_n(mask, count, BYTE(1));
     const float fy = float(y);
     const float fx = float(x);
 
     BYTE* depthRow = nullptr;
-    DWORD* depthValues = depthValues_;
-    if (depthTest_) {
-        depthRow = targets_.depth.bits + std::ptrdiff_t(y) * targets_.depth.pitch;
+    DWORD* depthValues = m_depthValues;
+    if (m_depthTest) {
+        depthRow = m_targets.depth.bits + std::ptrdiff_t(y) * m_targets.depth.pitch;
         const float z0 = g.z.Eval(fx, fy, g.originX, g.originY);
         for (int i = 0; i < count; ++i)
-            depthValues[i] = QuantizeDepth(*depth_, z0 + g.z.dx * float(i));
-        ReadDepth(depthRow, x, count, storedDepth_);
-        depthTest_(depthValues, storedDepth_, count, mask);
+            depthValues[i] = QuantizeDepth(*m_depth, z0 + g.z.dx * float(i));
+        ReadDepth(depthRow, x, count, m_storedDepth);
+        m_depthTest(depthValues, m_storedDepth, count, mask);
         if (std::find(mask, mask + count, BYTE(1)) == mask + count)
             return;
     }
@@ -290,10 +290,10 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
             diffuse[i] = PackColor(channel[0][i], channel[1][i], channel[2][i], channel[3][i]);
     }
 
-    StageInputs inputs{diffuse, {}, state_.textureFactor};
+    StageInputs inputs{diffuse, {}, m_state.textureFactor};
     DWORD texels[kMaxTextureStages][kSpanChunk];
-    for (UINT s = 0; s < stages_.ActiveStages(); ++s) {
-        if (!triangleSamples_[s])
+    for (UINT s = 0; s < m_stages.ActiveStages(); ++s) {
+        if (!m_triangleSamples[s])
             continue;
         SampleStage(s, count, fx, fy, w, g, texels[s]);
         inputs.textures[s] = texels[s];
@@ -301,28 +301,28 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
 
     DWORD combined[kSpanChunk];
     const DWORD* color = combined;
-    if (g.constantColor && g.color == 0xFFFFFFFF && stages_.ModulatesOnlyByDiffuse() && inputs.textures[0])
+    if (g.constantColor && g.color == 0xFFFFFFFF && m_stages.ModulatesOnlyByDiffuse() && inputs.textures[0])
         color = inputs.textures[0];  // texture times white is the texture
     else
-        stages_.Combine(inputs, count, combined);
+        m_stages.Combine(inputs, count, combined);
 
-    if (alphaTest_) {
+    if (m_alphaTest) {
         DWORD alpha[kSpanChunk];
         for (int i = 0; i < count; ++i)
             alpha[i] = color[i] >> 24;
-        alphaTest_(alpha, alphaReference_, count, mask);
+        m_alphaTest(alpha, m_alphaReference, count, mask);
     }
-    if (depthWrite_)
+    if (m_depthWrite)
         WriteDepth(depthRow, x, count, depthValues, mask);
 
-    BYTE* colorRow = targets_.color.bits + std::ptrdiff_t(y) * targets_.color.pitch;
+    BYTE* colorRow = m_targets.color.bits + std::ptrdiff_t(y) * m_targets.color.pitch;
     DWORD target[kSpanChunk];
     const bool allPass = !tests || std::find(mask, mask + count, BYTE(0)) == mask + count;
     if (allPass) {
-        if (blender_.ReadsDestination())
-            color_.read(colorRow, UINT(x), UINT(count), target);
-        blender_.Blend(color, target, count);
-        color_.write(colorRow, UINT(x), UINT(count), target);
+        if (m_blender.ReadsDestination())
+            m_color.read(colorRow, UINT(x), UINT(count), target);
+        m_blender.Blend(color, target, count);
+        m_color.write(colorRow, UINT(x), UINT(count), target);
         return;
     }
     // Only the runs of passing pixels are blended and written; the others keep their bytes.
@@ -335,10 +335,10 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
         while (end < count && mask[end])
             ++end;
         const UINT n = UINT(end - i);
-        if (blender_.ReadsDestination())
-            color_.read(colorRow, UINT(x + i), n, target);
-        blender_.Blend(color + i, target, int(n));
-        color_.write(colorRow, UINT(x + i), n, target);
+        if (m_blender.ReadsDestination())
+            m_color.read(colorRow, UINT(x + i), n, target);
+        m_blender.Blend(color + i, target, int(n));
+        m_color.write(colorRow, UINT(x + i), n, target);
         i = end;
     }
 }

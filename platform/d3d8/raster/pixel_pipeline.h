@@ -18,7 +18,7 @@ public:
     PixelPipeline(const RenderTargets& targets, const RasterState& state, const ColorTargetFormat& color,
                   const DepthFormat* depth);
 
-    UINT StageCount() const { return stages_.ActiveStages(); }
+    UINT StageCount() const { return m_stages.ActiveStages(); }
 
     void BeginTriangle(const Gradients& gradients) override;
     void ShadeSpan(int y, int x, int count, const Gradients& gradients) override;
@@ -34,34 +34,34 @@ private:
     void ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const;
     void WriteDepth(BYTE* row, int x, int count, const DWORD* depth, const BYTE* mask) const;
 
-    const RenderTargets& targets_;
-    const RasterState& state_;
-    const ColorTargetFormat& color_;
-    const DepthFormat* depth_;
-    TextureStages stages_;
-    Blender blender_;
-    CompareColumn alphaTest_ = nullptr;
-    DWORD alphaReference_ = 0;
-    CompareColumns depthTest_ = nullptr;
-    bool depthWrite_ = false;
+    const RenderTargets& m_targets;
+    const RasterState& m_state;
+    const ColorTargetFormat& m_color;
+    const DepthFormat* m_depth;
+    TextureStages m_stages;
+    Blender m_blender;
+    CompareColumn m_alphaTest = nullptr;
+    DWORD m_alphaReference = 0;
+    CompareColumns m_depthTest = nullptr;
+    bool m_depthWrite = false;
 
     // Per stage: whether it samples, the texture's levels and the sampler chosen for the triangle.
-    bool samples_[kMaxTextureStages] = {};
-    Sampler samplers_[kMaxTextureStages];
-    bool triangleSamples_[kMaxTextureStages] = {};
+    bool m_samples[kMaxTextureStages] = {};
+    Sampler m_samplers[kMaxTextureStages];
+    bool m_triangleSamples[kMaxTextureStages] = {};
     // Per stage: +1 or -1 when each pixel of a row takes the next texel of a texel row, else 0.
-    int texelStep_[kMaxTextureStages] = {};
-    bool fastPaths_;
+    int m_texelStep[kMaxTextureStages] = {};
+    bool m_fastPaths;
     // The whole pixel pipeline as one pass over a texel row (see texel_rows.h), when the draw
-    // allows it (`texelRow_` set) and the triangle puts texels onto pixels one to one.
-    TexelRowFunction texelRow_ = nullptr;
-    DWORD texelRowTexelAlpha_ = 0;
-    DWORD texelRowTargetAlpha_ = 0;
-    bool triangleTexelRows_ = false;
-    TexelGrid texelGrid_{};
+    // allows it (`m_texelRow` set) and the triangle puts texels onto pixels one to one.
+    TexelRowFunction m_texelRow = nullptr;
+    DWORD m_texelRowTexelAlpha = 0;
+    DWORD m_texelRowTargetAlpha = 0;
+    bool m_triangleTexelRows = false;
+    TexelGrid m_texelGrid{};
 
-    DWORD depthValues_[kSpanChunk] = {};
-    DWORD storedDepth_[kSpanChunk] = {};
+    DWORD m_depthValues[kSpanChunk] = {};
+    DWORD m_storedDepth[kSpanChunk] = {};
 };
 
 }  // namespace zolk::platform::raster

@@ -157,7 +157,7 @@ TextureStages::TextureStages(const RasterState& state)
         const StageState& stage = state.stages[s];
         if (stage.colorOp == D3DTOP_DISABLE)
             break;
-        CompiledStage& compiled = stages_[count_++];
+        CompiledStage& compiled = m_stages[m_count++];
         const OperationRow& color = FindOperation(stage.colorOp);
         compiled.colorOp = color.run;
         compiled.colorArgs[0] = stage.colorArg1;
@@ -178,9 +178,9 @@ TextureStages::TextureStages(const RasterState& state)
 
 bool TextureStages::UsesTexture(UINT stage) const
 {
-    if (stage >= count_)
+    if (stage >= m_count)
         return false;
-    const CompiledStage& s = stages_[stage];
+    const CompiledStage& s = m_stages[stage];
     const auto uses = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
     return uses(s.colorArgs[0]) || uses(s.colorArgs[1]) || uses(s.alphaArgs[0]) || uses(s.alphaArgs[1]) ||
         s.colorBlendSource == D3DTA_TEXTURE || s.alphaBlendSource == D3DTA_TEXTURE;
@@ -188,9 +188,9 @@ bool TextureStages::UsesTexture(UINT stage) const
 
 bool TextureStages::ModulatesOnlyByDiffuse() const
 {
-    if (count_ != 1)
+    if (m_count != 1)
         return false;
-    const CompiledStage& s = stages_[0];
+    const CompiledStage& s = m_stages[0];
     const bool texDiffuse = (s.colorArgs[0] == D3DTA_TEXTURE && s.colorArgs[1] == D3DTA_DIFFUSE) ||
         (s.colorArgs[0] == D3DTA_DIFFUSE && s.colorArgs[1] == D3DTA_TEXTURE);
     return s.colorOp == Modulate && s.sameForAlpha && texDiffuse;
@@ -203,8 +203,8 @@ void TextureStages::Combine(const StageInputs& in, int count, DWORD* out) const
     std::copy_n(in.diffuse, count, current);
     DWORD color[kSpanChunk], alpha[kSpanChunk];
     DWORD scratch[4][kSpanChunk];
-    for (UINT s = 0; s < count_; ++s) {
-        const CompiledStage& stage = stages_[s];
+    for (UINT s = 0; s < m_count; ++s) {
+        const CompiledStage& stage = m_stages[s];
         const auto blendValues = [&](DWORD source, DWORD* buffer) -> const DWORD* {
             return source == kNoBlend ? nullptr : ResolveArgument(source, in, s, current, count, buffer);
         };

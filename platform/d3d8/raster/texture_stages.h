@@ -32,7 +32,7 @@ public:
     // Stages run up to the first whose colour operation is D3DTOP_DISABLE.
     explicit TextureStages(const RasterState& state);
 
-    UINT ActiveStages() const { return count_; }
+    UINT ActiveStages() const { return m_count; }
     bool UsesTexture(UINT stage) const;
     // One stage computing texture times diffuse for colour and alpha: white diffuse leaves the texture.
     bool ModulatesOnlyByDiffuse() const;
@@ -41,8 +41,8 @@ public:
     void Combine(const StageInputs& inputs, int count, DWORD* out) const;
 
 private:
-    CompiledStage stages_[kMaxTextureStages];
-    UINT count_ = 0;
+    CompiledStage m_stages[kMaxTextureStages];
+    UINT m_count = 0;
 };
 
 }  // namespace zolk::platform::raster

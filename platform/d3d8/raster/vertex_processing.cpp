@@ -134,28 +134,28 @@ bool ComputeVertexLayout(DWORD fvf, VertexLayout& layout)
 
 VertexProcessor::VertexProcessor(const RasterState& state, const VertexLayout& layout, UINT stageCount,
                                  const D3DVIEWPORT8& viewport)
-    : layout_(layout), attributeCount_(kColorAttributes + 2 * stageCount), stageCount_(stageCount)
+    : m_layout(layout), m_attributeCount(kColorAttributes + 2 * stageCount), m_stageCount(stageCount)
 {
     for (UINT s = 0; s < kMaxTextureStages; ++s) {
         const UINT set = state.stages[s].texCoordIndex & 0xFFFF;
-        stageSet_[s] = set < layout.texCoordCount ? int(set) : -1;
+        m_stageSet[s] = set < layout.texCoordCount ? int(set) : -1;
     }
     float worldView[4][4];
     Multiply(state.world, state.view, worldView);
     D3DMATRIX wv;
     std::memcpy(wv.m, worldView, sizeof worldView);
-    Multiply(wv, state.projection, matrix_);
+    Multiply(wv, state.projection, m_matrix);
 
-    viewportX_ = float(viewport.X);
-    viewportY_ = float(viewport.Y);
-    halfWidth_ = float(viewport.Width) * 0.5f;
-    halfHeight_ = float(viewport.Height) * 0.5f;
-    minZ_ = viewport.MinZ;
-    depthRange_ = viewport.MaxZ - viewport.MinZ;
-    guardLeft_ = viewportX_ - kGuardBand;
-    guardTop_ = viewportY_ - kGuardBand;
-    guardRight_ = viewportX_ + float(viewport.Width) + kGuardBand;
-    guardBottom_ = viewportY_ + float(viewport.Height) + kGuardBand;
+    m_viewportX = float(viewport.X);
+    m_viewportY = float(viewport.Y);
+    m_halfWidth = float(viewport.Width) * 0.5f;
+    m_halfHeight = float(viewport.Height) * 0.5f;
+    m_minZ = viewport.MinZ;
+    m_depthRange = viewport.MaxZ - viewport.MinZ;
+    m_guardLeft = m_viewportX - kGuardBand;
+    m_guardTop = m_viewportY - kGuardBand;
+    m_guardRight = m_viewportX + float(viewport.Width) + kGuardBand;
+    m_guardBottom = m_viewportY + float(viewport.Height) + kGuardBand;
 }
 
 bool VertexProcessor::Load(const BYTE* vertex, Vertex& out) const
@@ -163,36 +163,36 @@ bool VertexProcessor::Load(const BYTE* vertex, Vertex& out) const
     const float x = ReadFloat(vertex);
     const float y = ReadFloat(vertex + 4);
     const float z = ReadFloat(vertex + 8);
-    if (layout_.pretransformed) {
+    if (m_layout.pretransformed) {
         out.position[0] = x;
         out.position[1] = y;
         out.position[2] = z;
         out.position[3] = ReadFloat(vertex + 12);
     } else {
         for (int c = 0; c < 4; ++c)
-            out.position[c] = x * matrix_[0][c] + y * matrix_[1][c] + z * matrix_[2][c] + matrix_[3][c];
+            out.position[c] = x * m_matrix[0][c] + y * m_matrix[1][c] + z * m_matrix[2][c] + m_matrix[3][c];
     }
 
     DWORD diffuse = 0xFFFFFFFF;
-    if (layout_.diffuseOffset != kNoOffset)
-        std::memcpy(&diffuse, vertex + layout_.diffuseOffset, 4);
+    if (m_layout.diffuseOffset != kNoOffset)
+        std::memcpy(&diffuse, vertex + m_layout.diffuseOffset, 4);
     out.attributes[0] = float(diffuse >> 24);
     out.attributes[1] = float((diffuse >> 16) & 0xFF);
     out.attributes[2] = float((diffuse >> 8) & 0xFF);
     out.attributes[3] = float(diffuse & 0xFF);
 
-    for (UINT s = 0; s < stageCount_; ++s) {
+    for (UINT s = 0; s < m_stageCount; ++s) {
         float* uv = out.attributes + kColorAttributes + 2 * s;
-        const int set = stageSet_[s];
+        const int set = m_stageSet[s];
         if (set < 0) {
             uv[0] = uv[1] = 0.0f;
             continue;
         }
-        const BYTE* coords = vertex + layout_.texCoordOffset[set];
+        const BYTE* coords = vertex + m_layout.texCoordOffset[set];
         uv[0] = ReadFloat(coords);
-        uv[1] = layout_.texCoordFloats[set] > 1 ? ReadFloat(coords + 4) : 0.0f;
+        uv[1] = m_layout.texCoordFloats[set] > 1 ? ReadFloat(coords + 4) : 0.0f;
     }
-    return AllFinite(out.position, 4) && AllFinite(out.attributes, attributeCount_);
+    return AllFinite(out.position, 4) && AllFinite(out.attributes, m_attributeCount);
 }
 
 int VertexProcessor::ClipHomogeneous(Vertex* polygon, int count) const
@@ -201,7 +201,7 @@ int VertexProcessor::ClipHomogeneous(Vertex* polygon, int count) const
     constexpr float kMinW = 1e-6f;
     Vertex scratch[kMaxPolygon];
     const auto pass = [&](auto distance) {
-        count = ClipAgainst(polygon, count, scratch, attributeCount_, distance);
+        count = ClipAgainst(polygon, count, scratch, m_attributeCount, distance);
         std::memcpy(static_cast<void*>(polygon), scratch, sizeof(Vertex) * size_t(count));
     };
     pass([](const Vertex& v) { return v.position[3] - kMinW; });
@@ -224,10 +224,10 @@ int VertexProcessor::ClipScreen(Vertex* polygon, int count) const
 {
     Vertex scratch[kMaxPolygon];
     const auto pass = [&](auto distance) {
-        count = ClipAgainst(polygon, count, scratch, attributeCount_, distance);
+        count = ClipAgainst(polygon, count, scratch, m_attributeCount, distance);
         std::memcpy(static_cast<void*>(polygon), scratch, sizeof(Vertex) * size_t(count));
     };
-    const float left = guardLeft_, top = guardTop_, right = guardRight_, bottom = guardBottom_;
+    const float left = m_guardLeft, top = m_guardTop, right = m_guardRight, bottom = m_guardBottom;
     pass([left](const Vertex& v) { return v.position[0] - left; });
     if (count)
         pass([right](const Vertex& v) { return right - v.position[0]; });
@@ -243,37 +243,38 @@ int VertexProcessor::ClipAndMap(const Vertex& a, const Vertex& b, const Vertex& 
     polygon[0] = a;
     polygon[1] = b;
     polygon[2] = c;
-    if (layout_.pretransformed) {
+    if (m_layout.pretransformed) {
         bool inside = true;
         for (int i = 0; i < 3; ++i) {
             const float* p = polygon[i].position;
             if (!(p[3] > 0.0f))
                 return 0;  // no sensible perspective for it
-            inside = inside && p[0] >= guardLeft_ && p[0] <= guardRight_ && p[1] >= guardTop_ && p[1] <= guardBottom_;
+            inside =
+                inside && p[0] >= m_guardLeft && p[0] <= m_guardRight && p[1] >= m_guardTop && p[1] <= m_guardBottom;
         }
         if (inside)
             return 3;
         // Clipping in screen space is linear in values divided by w, so divide around it.
         for (int i = 0; i < 3; ++i)
-            for (UINT k = 0; k < attributeCount_; ++k)
+            for (UINT k = 0; k < m_attributeCount; ++k)
                 polygon[i].attributes[k] *= polygon[i].position[3];
         const int count = ClipScreen(polygon, 3);
         for (int i = 0; i < count; ++i)
-            for (UINT k = 0; k < attributeCount_; ++k)
+            for (UINT k = 0; k < m_attributeCount; ++k)
                 polygon[i].attributes[k] /= polygon[i].position[3];
-        return Settle(polygon, count, attributeCount_, guardLeft_, guardTop_, guardRight_, guardBottom_);
+        return Settle(polygon, count, m_attributeCount, m_guardLeft, m_guardTop, m_guardRight, m_guardBottom);
     }
 
     const int count = ClipHomogeneous(polygon, 3);
     for (int i = 0; i < count; ++i) {
         float* p = polygon[i].position;
         const float rhw = 1.0f / p[3];
-        p[0] = viewportX_ + (1.0f + p[0] * rhw) * halfWidth_;
-        p[1] = viewportY_ + (1.0f - p[1] * rhw) * halfHeight_;
-        p[2] = minZ_ + p[2] * rhw * depthRange_;
+        p[0] = m_viewportX + (1.0f + p[0] * rhw) * m_halfWidth;
+        p[1] = m_viewportY + (1.0f - p[1] * rhw) * m_halfHeight;
+        p[2] = m_minZ + p[2] * rhw * m_depthRange;
         p[3] = rhw;
     }
-    return Settle(polygon, count, attributeCount_, guardLeft_, guardTop_, guardRight_, guardBottom_);
+    return Settle(polygon, count, m_attributeCount, m_guardLeft, m_guardTop, m_guardRight, m_guardBottom);
 }
 
 }  // namespace zolk::platform::raster

@@ -40,7 +40,7 @@ public:
     VertexProcessor(const RasterState& state, const VertexLayout& layout, UINT stageCount,
                     const D3DVIEWPORT8& viewport);
 
-    UINT AttributeCount() const { return attributeCount_; }
+    UINT AttributeCount() const { return m_attributeCount; }
 
     // Reads and transforms one vertex; false when it holds values that cannot be drawn (NaN, infinities).
     bool Load(const BYTE* vertex, Vertex& out) const;
@@ -54,13 +54,13 @@ private:
     int ClipHomogeneous(Vertex* polygon, int count) const;
     int ClipScreen(Vertex* polygon, int count) const;
 
-    const VertexLayout& layout_;
-    UINT attributeCount_;
-    UINT stageCount_;
-    int stageSet_[kMaxTextureStages];
-    float matrix_[4][4];
-    float viewportX_, viewportY_, halfWidth_, halfHeight_, minZ_, depthRange_;
-    float guardLeft_, guardTop_, guardRight_, guardBottom_;
+    const VertexLayout& m_layout;
+    UINT m_attributeCount;
+    UINT m_stageCount;
+    int m_stageSet[kMaxTextureStages];
+    float m_matrix[4][4];
+    float m_viewportX, m_viewportY, m_halfWidth, m_halfHeight, m_minZ, m_depthRange;
+    float m_guardLeft, m_guardTop, m_guardRight, m_guardBottom;
 };
 
 }  // namespace zolk::platform::raster
