@@ -148,7 +148,8 @@ struct RowSource {
     std::size_t stride;  // stored bytes per row, padded to 4
 };
 
-// Copies or widens the stored rows into the buffer, the first stored row at `firstRow`.
+// Copies or widens the stored rows into the buffer: the first stored row is its top row when the
+// bitmap is top-down, its bottom row otherwise.
 void DecodeUncompressed(const ImageBuffer& buffer, WORD bitCount, const RowSource& source, bool topDown)
 {
     const std::ptrdiff_t pitch = buffer.rowPitch;
