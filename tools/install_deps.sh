@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev xvfb xauth
   libsquish-dev libstb-dev libglm-dev
   mate-backgrounds
+  bison locales
 )
 
 missing=()
@@ -25,4 +26,12 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The shader tests assemble under a decimal-comma locale; generate it when it is missing.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen
+  "${sudo_cmd[@]}" locale-gen
 fi

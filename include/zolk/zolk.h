@@ -28,3 +28,6 @@
 
 // Sprites: textured screen-space quads.
 #include "zolk/sprite.h"
+
+// Shader assembly: source text to token streams, and the buffers the results come in.
+#include "zolk/shader.h"
