@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/d3d8/debug_runtime.h"
+#include "platform/d3d8/shader_validator.h"
 
 namespace zolk::platform {
 
@@ -21,12 +22,22 @@ std::string FoldModuleName(const char* name)
     return folded;
 }
 
-std::unique_ptr<Module> MakeRuntime(const char* name)
+template <class Function>
+FARPROC Export(Function* function)
 {
-    auto module = std::make_unique<Module>(Module::Kind::BuiltIn, name);
     // Exports are published with their own signatures; callers cast back to them (through the
     // neutral function type void() that the compiler accepts for such casts).
-    module->exports["DebugSetMute"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DebugSetMute));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+std::unique_ptr<Module> MakeRuntime(const char* name, bool debug)
+{
+    auto module = std::make_unique<Module>(Module::Kind::BuiltIn, name);
+    module->exports["DebugSetMute"] = Export(&DebugSetMute);
+    // The debug runtime gives the same verdicts with more detailed messages.
+    module->exports["ValidateVertexShader"] =
+        debug ? Export(&ValidateVertexShaderDebug) : Export(&ValidateVertexShader);
+    module->exports["ValidatePixelShader"] = debug ? Export(&ValidatePixelShaderDebug) : Export(&ValidatePixelShader);
     return module;
 }
 
@@ -42,8 +53,8 @@ ModuleTable::ModuleTable()
 {
     m_modules.push_back(std::make_unique<Module>(Module::Kind::Program));
     m_program = m_modules.back().get();
-    m_modules.push_back(MakeRuntime("d3d8.dll"));
-    m_modules.push_back(MakeRuntime("d3d8d.dll"));
+    m_modules.push_back(MakeRuntime("d3d8.dll", false));
+    m_modules.push_back(MakeRuntime("d3d8d.dll", true));
 }
 
 Module* ModuleTable::FindBuiltIn(const char* name)
