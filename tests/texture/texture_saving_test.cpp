@@ -4,6 +4,7 @@
 #include "texture_test_support.h"
 
 #include "../image/temp_dir.h"
+#include "zolk/blit/blitter.h"
 #include "zolk/blit/filter.h"
 #include "zolk/core/api.h"
 #include "zolk/core/result.h"
@@ -424,6 +425,132 @@ TEST_F(SurfaceSaving, RefusalsLeaveNoFile)
         D3D_OK);
     EXPECT_EQ(ZolkSaveTextureToFileA(name, ZOLK_IMAGE_FILE_DDS, pinned.Get(), nullptr), D3DERR_INVALIDCALL);
     EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path()));
+}
+
+// The first level of a file as A8R8G8B8 texels (first slice only), through the blit engine.
+std::vector<DWORD> FileTexels(const std::vector<BYTE>& file, ZolkImageInfo& info)
+{
+    ImageBuffer image;
+    EXPECT_EQ(image.Decode(file.data(), UINT(file.size()), &info, TRUE), S_OK);
+    std::vector<DWORD> texels(std::size_t(image.width) * image.height);
+    BlitEndpoint source;
+    source.pixels = image.pixels;
+    source.format = image.format;
+    source.rowPitch = INT(image.rowPitch);
+    source.slicePitch = INT(image.slicePitch);
+    source.extent = source.region = TexelBox{0, 0, image.width, image.height, 0, 1};
+    source.palette = image.palette;
+    BlitEndpoint destination;
+    destination.pixels = texels.data();
+    destination.format = D3DFMT_A8R8G8B8;
+    destination.rowPitch = INT(image.width * 4);
+    destination.extent = destination.region = source.extent;
+    Blitter blitter;
+    EXPECT_EQ(blitter.Blit(destination, source, ZOLK_FILTER_NONE), S_OK);
+    return texels;
+}
+
+struct BitmapCase {
+    const char* name;
+    ZolkImageFileFormat type;
+    D3DFORMAT surface;  // of the saved surface
+    D3DFORMAT file;  // what the bitmap reader finds in the file
+};
+
+const BitmapCase kBitmapCases[] = {
+    {"Bmp24", ZOLK_IMAGE_FILE_BMP, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8},
+    {"Dib24", ZOLK_IMAGE_FILE_DIB, D3DFMT_A8R8G8B8, D3DFMT_R8G8B8},
+    {"BmpGrey", ZOLK_IMAGE_FILE_BMP, D3DFMT_L8, D3DFMT_P8},
+    {"DibPalette", ZOLK_IMAGE_FILE_DIB, D3DFMT_P8, D3DFMT_P8},
+};
+
+class BitmapSaving : public DeviceFixture, public ::testing::WithParamInterface<BitmapCase> {
+protected:
+    TempDir m_dir;
+};
+
+// Surfaces of the formats a bitmap stores, or carries as 24 bits, read back with their colours.
+TEST_P(BitmapSaving, SurfacesLoadBackWithTheirColours)
+{
+    const BitmapCase& c = GetParam();
+    auto texture = Texture(5, 3, 1, 0, c.surface, D3DPOOL_MANAGED);
+    auto surface = Level(texture.Get(), 0);
+    const LevelBytes written = Access(surface.Get(), Pattern(64, 9), true);
+    const PALETTEENTRY* palette = c.surface == D3DFMT_P8 ? TestPalette() : nullptr;
+    const std::string path = m_dir.Path() + "/saved";
+    ASSERT_EQ(ZolkSaveSurfaceToFileA(path.c_str(), c.type, surface.Get(), palette, nullptr), S_OK);
+    ZolkImageInfo info{};
+    const std::vector<DWORD> texels = FileTexels(ReadAll(path), info);
+    EXPECT_EQ(info.imageFileFormat, c.type);
+    EXPECT_EQ(info.format, c.file);
+    EXPECT_EQ(info.width, 5u);
+    EXPECT_EQ(info.height, 3u);
+    const UINT bpp = UnitOf(c.surface).bytes;
+    for (UINT i = 0; i < 15; ++i) {
+        const BYTE* t = written.data() + std::size_t(i) * bpp;
+        DWORD expected = 0;
+        if (bpp == 4)
+            expected = 0xFF000000u | (DWORD(t[2]) << 16) | (DWORD(t[1]) << 8) | t[0];
+        else if (c.surface == D3DFMT_L8)
+            expected = 0xFF000000u | t[0] * 0x010101u;
+        else
+            expected = 0xFF000000u | (DWORD(palette[t[0]].peRed) << 16) | (DWORD(palette[t[0]].peGreen) << 8) |
+                palette[t[0]].peBlue;
+        EXPECT_EQ(texels[i], expected) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BitmapSaving, ::testing::ValuesIn(kBitmapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SurfaceSaving, BitmapsOfTexturesHoldTheFirstLevelOfTheFirstFace)
+{
+    ComPtr<IDirect3DCubeTexture8> cube;
+    ASSERT_EQ(device->CreateCubeTexture(4, 3, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, cube.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    std::vector<LevelBytes> levels;
+    for (UINT f = 0; f < 6; ++f) {
+        ComPtr<IDirect3DSurface8> face;
+        ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACES(f), 0, face.ReleaseAndGetAddressOf()), D3D_OK);
+        levels.push_back(Access(face.Get(), Pattern(64, f + 1), true));
+    }
+    const std::string path = m_dir.Path() + "/cube.bmp";
+    ASSERT_EQ(ZolkSaveTextureToFileA(path.c_str(), ZOLK_IMAGE_FILE_BMP, cube.Get(), nullptr), S_OK);
+    ZolkImageInfo info{};
+    const std::vector<DWORD> texels = FileTexels(ReadAll(path), info);
+    EXPECT_EQ(info.mipLevels, 1u);
+    EXPECT_EQ(info.resourceType, D3DRTYPE_TEXTURE);
+    ASSERT_EQ(texels.size(), 16u);
+    for (UINT i = 0; i < 16; ++i) {
+        const BYTE* t = levels[0].data() + i * 4;
+        EXPECT_EQ(texels[i], 0xFF000000u | (DWORD(t[2]) << 16) | (DWORD(t[1]) << 8) | t[0]) << i;
+    }
+}
+
+TEST_F(SurfaceSaving, SixteenBitTexturesAsBitmapsOnEveryProfile)
+{
+    for (const DeviceProfile profile : {DeviceProfile::Full, DeviceProfile::Legacy, DeviceProfile::Minimal}) {
+        SCOPED_TRACE(ProfileName(profile));
+        CreateFor(profile);
+        auto texture = Texture(4, 4, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED);
+        const LevelBytes written = Access(Level(texture.Get(), 0).Get(), Pattern(32, 5), true);
+        for (const ZolkImageFileFormat type : {ZOLK_IMAGE_FILE_BMP, ZOLK_IMAGE_FILE_DIB}) {
+            const std::string path = m_dir.Path() + "/sixteen";
+            ASSERT_EQ(ZolkSaveTextureToFileA(path.c_str(), type, texture.Get(), nullptr), S_OK);
+            ZolkImageInfo info{};
+            const std::vector<DWORD> texels = FileTexels(ReadAll(path), info);
+            EXPECT_EQ(info.format, D3DFMT_R8G8B8);
+            ASSERT_EQ(texels.size(), 16u);
+            for (UINT i = 0; i < 16; ++i) {
+                const UINT v = written[i * 2] | written[i * 2 + 1] << 8;
+                const int expected[] = {int(((v & 31) * 255 + 15) / 31), int((((v >> 5) & 63) * 255 + 31) / 63),
+                                        int(((v >> 11) * 255 + 15) / 31)};
+                // Converting to 24 bits dithers, which may move a channel by one step.
+                for (int b = 0; b < 3; ++b)
+                    EXPECT_NEAR(int((texels[i] >> (8 * b)) & 0xFF), expected[b], 1) << i << " " << b;
+            }
+        }
+    }
 }
 
 TEST_F(SurfaceSaving, WideNamesSaveTextures)

@@ -7,6 +7,7 @@
 #include "zolk/format/format_info.h"
 #include "zolk/image/dds_format.h"
 #include "zolk/image/dds_writer.h"
+#include "zolk/image/dib_writer.h"
 #include "zolk/image/image_buffer.h"
 #include "zolk/image/saved_file.h"
 
@@ -18,9 +19,8 @@ namespace {
 
 using ImageWriter = HRESULT (*)(const ImageBuffer& head, HANDLE file);
 
-// FIXME: the bitmap writer has not landed yet; these rows refuse until it does.
-HRESULT WriteBmpFile(const ImageBuffer&, HANDLE) { return E_NOTIMPL; }
-HRESULT WriteDibFile(const ImageBuffer&, HANDLE) { return E_NOTIMPL; }
+HRESULT WriteBmpFile(const ImageBuffer& head, HANDLE file) { return WriteDib(head, file, true); }
+HRESULT WriteDibFile(const ImageBuffer& head, HANDLE file) { return WriteDib(head, file, false); }
 
 // Candidate lists end with 0.
 constexpr D3DFORMAT kBitmapFormats[] = {D3DFMT_P8, D3DFMT_L8, D3DFMT_R3G3B2, D3DFMT_R8G8B8, D3DFMT_UNKNOWN};
