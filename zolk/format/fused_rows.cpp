@@ -7,26 +7,6 @@
 namespace zolk {
 namespace {
 
-struct FusedFormatCode {
-    D3DFORMAT format;
-    FusedFormat fused;
-};
-
-constexpr FusedFormatCode kFusedFormats[] = {
-    {D3DFMT_A8R8G8B8, FusedFormat::A8R8G8B8},
-    {D3DFMT_X8R8G8B8, FusedFormat::X8R8G8B8},
-    {D3DFMT_R8G8B8, FusedFormat::R8G8B8},
-    {D3DFMT_L8, FusedFormat::L8},
-};
-
-const FusedFormatCode* FindFusedFormat(const PixelCodec& codec)
-{
-    for (const FusedFormatCode& entry : kFusedFormats)
-        if (entry.format == codec.format)
-            return &entry;
-    return nullptr;
-}
-
 // The 8-bit code that widens exactly to `value` (compared as the colour key is), or -1.
 int CodeWidenedTo(float value)
 {
@@ -87,10 +67,10 @@ bool FusedInstructionSetAvailable(FusedInstructionSet set) { return RowTable(set
 FusedRowConverter FindFusedRowConverter(const PixelCodec& source, const PixelCodec& destination,
                                         FusedInstructionSet set)
 {
-    const FusedFormatCode* from = FindFusedFormat(source);
-    const FusedFormatCode* to = FindFusedFormat(destination);
+    const int from = FusedFormatIndex(source.format);
+    const int to = FusedFormatIndex(destination.format);
     const FusedRowTable* table = RowTable(set);
-    if (!from || !to || !table)
+    if (from < 0 || to < 0 || !table)
         return {};
     if (!source.byteAddressable || !destination.byteAddressable)
         return {};
@@ -105,7 +85,7 @@ FusedRowConverter FindFusedRowConverter(const PixelCodec& source, const PixelCod
     FusedRowConverter converter;
     // A key that no texel of these formats decodes to keys nothing: the unkeyed row is exact then.
     const bool keyed = source.colorKey != 0 && KeyCodes(source.keyColor, converter.m_key);
-    converter.m_row = (*table)[int(from->fused)][int(to->fused)][keyed];
+    converter.m_row = (*table)[from][to][keyed];
     converter.m_source = source.pixels;
     converter.m_destination = destination.pixels;
     converter.m_sourceRowPitch = source.rowPitch;
