@@ -2,6 +2,7 @@
 // what their suffixes add to the destination.
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "zolk/shader/shader_assembler.h"
 
@@ -12,7 +13,7 @@ namespace {
 enum class Where : std::uint8_t { Any, Pixel, Pixel14, PixelBefore14, Vertex };
 
 struct KeywordRow {
-    const char* name;
+    std::string_view name;
     int kind;  // kTokenOp0 … kTokenOp4: the number of operands, destination included
     std::uint16_t opcode;
     Where where;
@@ -114,7 +115,7 @@ int ShaderAssembler::LookUpKeyword()
         return kTokenIdent;
     const KeywordRow* row = nullptr;
     for (const KeywordRow& candidate : kKeywords) {
-        if (std::strlen(candidate.name) == baseLength && std::memcmp(candidate.name, m_text, baseLength) == 0) {
+        if (candidate.name.size() == baseLength && std::memcmp(candidate.name.data(), m_text, baseLength) == 0) {
             row = &candidate;
             break;
         }
