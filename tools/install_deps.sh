@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   libsdl2-dev xvfb xauth
   libsquish-dev libstb-dev libglm-dev
   mate-backgrounds
