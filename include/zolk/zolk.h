@@ -27,7 +27,11 @@
 #include "zolk/texture.h"
 
 // Sprites: textured screen-space quads.
+#include "zolk/font.h"
 #include "zolk/sprite.h"
+
+// Render targets: scenes rendered into surfaces, and environment maps from six rendered faces.
+#include "zolk/render.h"
 
 // Shader assembly: source text to token streams, and the buffers the results come in.
 #include "zolk/shader.h"
