@@ -280,8 +280,8 @@ struct DeclineCase {
 };
 
 const DeclineCase kDeclines[] = {
-    {"source format outside the four", D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, 8, 8, false},
-    {"destination format outside the four", D3DFMT_A8R8G8B8, D3DFMT_A8L8, 8, 8, false},
+    {"source format of no fused row", D3DFMT_A2B10G10R10, D3DFMT_A8R8G8B8, 8, 8, false},
+    {"destination format of no fused row", D3DFMT_R8G8B8, D3DFMT_A8L8, 8, 8, false},
     {"different widths", D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, 8, 9, false},
     {"unknown rounding table", D3DFMT_A8R8G8B8, D3DFMT_L8, 8, 8, true},
 };

@@ -61,8 +61,8 @@ BlitPlan PlanBlit(const PixelCodec& source, const PixelCodec& destination, DWORD
             plan.Add(BlitStep::CopyBytes);
         }
     }
-    // Only the format changes: there is nothing to resample, whatever the filter. Between the 8-bit
-    // formats integer rows give exactly the codecs' bytes.
+    // Only the format changes: there is nothing to resample, whatever the filter. Between the common
+    // 8-bit, 16-bit and smaller formats byte-to-byte rows give exactly the codecs' bytes.
     if (sameSize) {
         plan.m_fused = FindFusedRowConverter(source, destination);
         plan.Add(plan.m_fused ? BlitStep::FusedRows : BlitStep::CodecRows);

@@ -15,7 +15,7 @@ namespace zolk {
 enum class BlitStep : UINT {
     CopyBytes,  // same format and size: rows move as bytes
     CopyBlocks,  // the same for block-compressed regions on block edges
-    FusedRows,  // same size, 8-bit formats: integer rows give the codecs' bytes
+    FusedRows,  // same size, common formats: byte-to-byte rows give the codecs' bytes
     CodecRows,  // same size: decode and encode each row once
     NoFilter,
     Point,

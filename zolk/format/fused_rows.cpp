@@ -2,6 +2,7 @@
 #include "zolk/format/fused_rows.h"
 
 #include "zolk/core/cpu.h"
+#include "zolk/format/field_rows.h"
 #include "zolk/format/texel_math.h"
 
 namespace zolk {
@@ -54,6 +55,43 @@ const FusedRowTable* RowTable(FusedInstructionSet set)
     return nullptr;
 }
 
+// The field rows of an instruction set; the tier below AVX2 runs the SSE2 ones.
+const FieldRowTable* FieldTable(FusedInstructionSet set)
+{
+    switch (set) {
+    case FusedInstructionSet::Best:
+        return HasAvx2() ? &kFieldRowsAvx2 : &kFieldRowsSse2;
+    case FusedInstructionSet::Plain:
+        return &kFieldRowsPlain;
+    case FusedInstructionSet::Ssse3:
+        return HasSsse3() ? &kFieldRowsSse2 : nullptr;
+    case FusedInstructionSet::Avx2:
+        return HasAvx2() ? &kFieldRowsAvx2 : nullptr;
+    }
+    return nullptr;
+}
+
+// The row between two formats and the key it compares, from the 8-bit rows where both formats
+// are theirs, else from the field rows; null when neither has the pair.
+FusedRowFunction FindRow(const PixelCodec& source, const PixelCodec& destination, FusedInstructionSet set,
+                         std::uint32_t& key)
+{
+    const bool keyed = source.colorKey != 0;
+    const int from = FusedFormatIndex(source.format);
+    const int to = FusedFormatIndex(destination.format);
+    if (from >= 0 && to >= 0) {
+        const FusedRowTable* table = RowTable(set);
+        // A key that no texel of these formats decodes to keys nothing: the unkeyed row is exact then.
+        return table ? (*table)[from][to][keyed && KeyCodes(source.keyColor, key)] : nullptr;
+    }
+    const int fieldFrom = FieldFormatIndex(source.format);
+    const int fieldTo = FieldFormatIndex(destination.format);
+    const FieldRowTable* table = FieldTable(set);
+    if (fieldFrom < 0 || fieldTo < 0 || !table)
+        return nullptr;
+    return (*table)[fieldFrom][fieldTo][keyed && FieldKeyBits(kFieldLayouts[fieldFrom], source.keyColor, key)];
+}
+
 template <class Byte>
 Byte* RowAddress(Byte* pixels, INT rowPitch, INT slicePitch, UINT y, UINT z)
 {
@@ -67,25 +105,20 @@ bool FusedInstructionSetAvailable(FusedInstructionSet set) { return RowTable(set
 FusedRowConverter FindFusedRowConverter(const PixelCodec& source, const PixelCodec& destination,
                                         FusedInstructionSet set)
 {
-    const int from = FusedFormatIndex(source.format);
-    const int to = FusedFormatIndex(destination.format);
-    const FusedRowTable* table = RowTable(set);
-    if (from < 0 || to < 0 || !table)
-        return {};
     if (!source.byteAddressable || !destination.byteAddressable)
         return {};
     if (source.width != destination.width || source.height != destination.height || source.depth != destination.depth)
         return {};
     if (source.range != destination.range || destination.convertFrom != kNoRangeConversion)
         return {};
-    // Copying codes is exact for the offsets of these two tables only (see the header).
+    // Both kinds of row hold for the offsets of these two tables only (see the headers).
     if (destination.ditherTable != kDitherOffTable && destination.ditherTable != kDitherOnTable)
         return {};
 
     FusedRowConverter converter;
-    // A key that no texel of these formats decodes to keys nothing: the unkeyed row is exact then.
-    const bool keyed = source.colorKey != 0 && KeyCodes(source.keyColor, converter.m_key);
-    converter.m_row = (*table)[from][to][keyed];
+    converter.m_row = FindRow(source, destination, set, converter.m_key);
+    if (!converter.m_row)
+        return {};
     converter.m_source = source.pixels;
     converter.m_destination = destination.pixels;
     converter.m_sourceRowPitch = source.rowPitch;

@@ -57,9 +57,9 @@ private:
     const float* m_ditherTable = nullptr;
 };
 
-// The fused converter from `source` to `destination`, or an empty one when none applies: a format
-// outside the four, regions of different sizes, a range conversion, or a rounding table other than
-// the two of the codec family.
+// The fused converter from `source` to `destination`, or an empty one when none applies: a pair of
+// formats that neither these rows nor the field rows (field_rows.h) have, regions of different sizes, a range
+// conversion, or a rounding table other than the two of the codec family.
 FusedRowConverter FindFusedRowConverter(const PixelCodec& source, const PixelCodec& destination,
                                         FusedInstructionSet set = FusedInstructionSet::Best);
 
