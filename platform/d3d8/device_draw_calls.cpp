@@ -10,6 +10,7 @@
 #include "platform/d3d8/raster_view.h"
 #include "platform/d3d8/surface.h"
 #include "platform/d3d8/textures.h"
+#include "platform/d3d8/volume.h"
 
 namespace zolk::platform::d3d8 {
 
@@ -42,20 +43,55 @@ struct DrawSetup {
     raster::TextureView textures[kTextureStages];
 };
 
+raster::TextureLevelView LevelView(const TexelMemory& memory, UINT width, UINT height, UINT depth = 1)
+{
+    return raster::TextureLevelView{memory.Bits(), INT(memory.RowPitch()),  width, height,
+                                    depth,         INT(memory.SlicePitch())};
+}
+
 void DescribeTexture(IDirect3DBaseTexture8* bound, raster::TextureView& view)
 {
     view = {};
-    // FIXME: the rasteriser samples two-dimensional textures only; cube and volume textures
-    // sample as no texture (opaque white).
-    if (!bound || bound->GetType() != D3DRTYPE_TEXTURE)
+    if (!bound)
         return;
-    const auto* texture = static_cast<const Texture*>(static_cast<IDirect3DTexture8*>(bound));
-    view.format = texture->Shape().format;
-    view.levelCount = std::min<UINT>(texture->Shape().levels, raster::kMaxTextureLevels);
-    for (UINT level = 0; level < view.levelCount; ++level) {
-        const Surface& surface = *texture->Level(level);
-        view.levels[level] = raster::TextureLevelView{surface.Memory().Bits(), INT(surface.Memory().RowPitch()),
-                                                      surface.Shape().width, surface.Shape().height};
+    switch (bound->GetType()) {
+    case D3DRTYPE_TEXTURE: {
+        const auto* texture = static_cast<const Texture*>(static_cast<IDirect3DTexture8*>(bound));
+        view.format = texture->Shape().format;
+        view.levelCount = std::min<UINT>(texture->Shape().levels, raster::kMaxTextureLevels);
+        for (UINT level = 0; level < view.levelCount; ++level) {
+            const Surface& surface = *texture->Level(level);
+            view.levels[level] = LevelView(surface.Memory(), surface.Shape().width, surface.Shape().height);
+        }
+        break;
+    }
+    case D3DRTYPE_CUBETEXTURE: {
+        const auto* texture = static_cast<const CubeTexture*>(static_cast<IDirect3DCubeTexture8*>(bound));
+        view.format = texture->Shape().format;
+        view.kind = raster::TextureKind::Cube;
+        view.levelCount = std::min<UINT>(texture->Shape().levels, raster::kMaxTextureLevels);
+        for (UINT face = 0; face < raster::kCubeFaces; ++face)
+            for (UINT level = 0; level < view.levelCount; ++level) {
+                const Surface& surface = *texture->Face(face, level);
+                view.faces[face][level] = LevelView(surface.Memory(), surface.Shape().width, surface.Shape().height);
+            }
+        std::copy_n(view.faces[D3DCUBEMAP_FACE_POSITIVE_X], view.levelCount, view.levels);
+        break;
+    }
+    case D3DRTYPE_VOLUMETEXTURE: {
+        const auto* texture = static_cast<const VolumeTexture*>(static_cast<IDirect3DVolumeTexture8*>(bound));
+        view.format = texture->Shape().format;
+        view.kind = raster::TextureKind::Volume;
+        view.levelCount = std::min<UINT>(texture->Shape().levels, raster::kMaxTextureLevels);
+        for (UINT level = 0; level < view.levelCount; ++level) {
+            const Volume& volume = *texture->Level(level);
+            const VolumeShape& shape = volume.Shape();
+            view.levels[level] = LevelView(volume.Memory(), shape.width, shape.height, shape.depth);
+        }
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -93,6 +129,7 @@ void FillRasterState(const DeviceStates& states, const D3DVIEWPORT8& viewport, D
         out.texCoordIndex = stage[D3DTSS_TEXCOORDINDEX];
         out.addressU = stage[D3DTSS_ADDRESSU];
         out.addressV = stage[D3DTSS_ADDRESSV];
+        out.addressW = stage[D3DTSS_ADDRESSW];
         out.borderColor = stage[D3DTSS_BORDERCOLOR];
         out.magFilter = stage[D3DTSS_MAGFILTER];
         out.minFilter = stage[D3DTSS_MINFILTER];

@@ -18,8 +18,8 @@ DWORD PackColor(float a, float r, float g, float b)
 // Texels per pixel along the larger screen axis at the first vertex: the triangle's level of detail.
 float TexelsPerPixel(const Gradients& g, UINT stage, const TextureLevelView& level)
 {
-    const Plane& pu = g.attributes[kColorAttributes + 2 * stage];
-    const Plane& pv = g.attributes[kColorAttributes + 2 * stage + 1];
+    const Plane& pu = g.attributes[TexCoordAttribute(stage)];
+    const Plane& pv = g.attributes[TexCoordAttribute(stage) + 1];
     const float rhw = g.rhw.at;
     if (!(rhw > 0.0f))
         return 1.0f;
@@ -32,6 +32,79 @@ float TexelsPerPixel(const Gradients& g, UINT stage, const TextureLevelView& lev
     return std::sqrt(std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy));
 }
 
+// A texture coordinate at the first vertex and its change per pixel across and down the screen,
+// undoing the perspective as above.
+struct CoordinateSlope {
+    float at, dx, dy;
+};
+
+CoordinateSlope SlopeOf(const Gradients& g, const Plane& p)
+{
+    const float rhw = g.rhw.at;
+    const float at = p.at / rhw;
+    return {at, (p.dx - at * g.rhw.dx) / rhw, (p.dy - at * g.rhw.dy) / rhw};
+}
+
+// The same for a volume texture, whose three coordinates each span their own texel count.
+float VolumeTexelsPerPixel(const Gradients& g, UINT stage, const TextureLevelView& level)
+{
+    if (!(g.rhw.at > 0.0f))
+        return 1.0f;
+    const float sizes[3] = {float(level.width), float(level.height), float(level.depth)};
+    float across = 0.0f, down = 0.0f;
+    for (UINT k = 0; k < 3; ++k) {
+        const CoordinateSlope c = SlopeOf(g, g.attributes[TexCoordAttribute(stage) + k]);
+        const float dx = c.dx * sizes[k], dy = c.dy * sizes[k];
+        across += dx * dx;
+        down += dy * dy;
+    }
+    return std::sqrt(std::max(across, down));
+}
+
+// The same for a cube texture: how fast the position on the face that the first vertex points at
+// moves, that face being `size` texels across two units of (minor axis / major axis). The quotient
+// rule gives d(a / m) = (da - (a / m) dm) / m for each of the face's two axes.
+float CubeTexelsPerPixel(const Gradients& g, UINT stage, UINT size)
+{
+    if (!(g.rhw.at > 0.0f))
+        return 1.0f;
+    CoordinateSlope d[3];
+    for (UINT k = 0; k < 3; ++k)
+        d[k] = SlopeOf(g, g.attributes[TexCoordAttribute(stage) + k]);
+    UINT major = 0;  // ties go to x, then y, as the sampler chooses faces
+    if (std::fabs(d[1].at) > std::fabs(d[major].at))
+        major = 1;
+    if (std::fabs(d[2].at) > std::fabs(d[major].at))
+        major = 2;
+    const float m = d[major].at;
+    if (!(std::fabs(m) > 0.0f))
+        return 1.0f;
+    const float texelsPerUnit = float(size) * 0.5f;
+    float across = 0.0f, down = 0.0f;
+    for (UINT k = 0; k < 3; ++k) {
+        if (k == major)
+            continue;
+        const float ratio = d[k].at / m;
+        const float dx = (d[k].dx - ratio * d[major].dx) / m * texelsPerUnit;
+        const float dy = (d[k].dy - ratio * d[major].dy) / m * texelsPerUnit;
+        across += dx * dx;
+        down += dy * dy;
+    }
+    return std::sqrt(std::max(across, down));
+}
+
+float TexelsPerPixelOf(const Gradients& g, UINT stage, const TextureView& texture)
+{
+    switch (texture.kind) {
+    case TextureKind::Cube:
+        return CubeTexelsPerPixel(g, stage, texture.levels[0].width);
+    case TextureKind::Volume:
+        return VolumeTexelsPerPixel(g, stage, texture.levels[0]);
+    default:
+        return TexelsPerPixel(g, stage, texture.levels[0]);
+    }
+}
+
 // Whether the triangle puts texel centres exactly on pixel centres, one texel per pixel (a sprite
 // drawn at its size with the half-pixel offset, perhaps mirrored): linear filtering then returns
 // the texels themselves, and each pixel of a row takes the next texel of a texel row. The answer
@@ -42,8 +115,8 @@ int TexelStepOntoPixels(const Gradients& g, UINT stage, const TextureLevelView& 
         return 0;
     constexpr float kTolerance = 1.0f / 512;
     const float w = 1.0f / g.rhw.at;
-    const Plane& pu = g.attributes[kColorAttributes + 2 * stage];
-    const Plane& pv = g.attributes[kColorAttributes + 2 * stage + 1];
+    const Plane& pu = g.attributes[TexCoordAttribute(stage)];
+    const Plane& pv = g.attributes[TexCoordAttribute(stage) + 1];
     const float width = float(level.width), height = float(level.height);
     const float dudx = pu.dx * w * width, dudy = pu.dy * w * width;
     const float dvdx = pv.dx * w * height, dvdy = pv.dy * w * height;
@@ -91,9 +164,9 @@ void PixelPipeline::ChooseTexelRows()
         return reinterpret_cast<UINT_PTR>(bits) % alignof(DWORD) == 0 && pitch % INT(sizeof(DWORD)) == 0;
     };
     const TextureView* texture = m_state.stages[0].texture;
-    if (!m_fastPaths || m_stages.ActiveStages() != 1 || !m_samples[0] || !m_stages.ModulatesOnlyByDiffuse() ||
-        m_alphaTest || m_depthTest || !is32Bit(texture->format) || !is32Bit(m_color.format) ||
-        !aligned(m_targets.color.bits, m_targets.color.pitch))
+    if (!m_fastPaths || m_stages.ActiveStages() != 1 || !m_samples[0] || texture->kind != TextureKind::Planar ||
+        !m_stages.ModulatesOnlyByDiffuse() || m_alphaTest || m_depthTest || !is32Bit(texture->format) ||
+        !is32Bit(m_color.format) || !aligned(m_targets.color.bits, m_targets.color.pitch))
         return;
     for (UINT level = 0; level < texture->levelCount && level < kMaxTextureLevels; ++level)
         if (!aligned(texture->levels[level].bits, texture->levels[level].pitch))
@@ -116,7 +189,7 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
         const StageState& stage = m_state.stages[s];
         const TextureView& texture = *stage.texture;
         // Magnification or minification, and the mip level, are chosen once per triangle.
-        const float rho = TexelsPerPixel(g, s, texture.levels[0]);
+        const float rho = TexelsPerPixelOf(g, s, texture);
         const bool minifying = rho > 1.0f;
         UINT level = 0;
         if (minifying && stage.mipFilter != D3DTEXF_NONE && texture.levelCount > 1) {
@@ -124,7 +197,7 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
             level = UINT(std::min<float>(std::floor(lod + 0.5f), float(texture.levelCount - 1)));
         }
         DWORD filter = minifying ? stage.minFilter : stage.magFilter;
-        const int step = TexelStepOntoPixels(g, s, texture.levels[level]);
+        const int step = texture.kind == TextureKind::Planar ? TexelStepOntoPixels(g, s, texture.levels[level]) : 0;
         if (step != 0)
             filter = D3DTEXF_POINT;  // every bilinear weight would be zero
         m_triangleSamples[s] = PrepareSampler(stage, texture, level, filter, m_samplers[s]);
@@ -200,11 +273,24 @@ void PixelPipeline::WriteDepth(BYTE* row, int x, int count, const DWORD* depth, 
 void PixelPipeline::SampleStage(UINT s, int count, float fx, float fy, const float* w, const Gradients& g,
                                 DWORD* texels) const
 {
-    const Plane& pu = g.attributes[kColorAttributes + 2 * s];
-    const Plane& pv = g.attributes[kColorAttributes + 2 * s + 1];
+    const Plane& pu = g.attributes[TexCoordAttribute(s)];
+    const Plane& pv = g.attributes[TexCoordAttribute(s) + 1];
     const float atU = pu.Eval(fx, fy, g.originX, g.originY);
     const float atV = pv.Eval(fx, fy, g.originX, g.originY);
     const Sampler& sampler = m_samplers[s];
+    if (sampler.sample3) {
+        const Plane& pw = g.attributes[TexCoordAttribute(s) + 2];
+        const float atW = pw.Eval(fx, fy, g.originX, g.originY);
+        float u[kSpanChunk], v[kSpanChunk], r[kSpanChunk];
+        for (int i = 0; i < count; ++i)
+            u[i] = (atU + pu.dx * float(i)) * w[i];
+        for (int i = 0; i < count; ++i)
+            v[i] = (atV + pv.dx * float(i)) * w[i];
+        for (int i = 0; i < count; ++i)
+            r[i] = (atW + pw.dx * float(i)) * w[i];
+        sampler.sample3(sampler, u, v, r, count, texels);
+        return;
+    }
     if (const int step = m_texelStep[s]) {
         // The texels of the first and the last pixel, found as the span routine finds them, fix
         // the whole run: the coordinates in between move monotonically, one texel per pixel.

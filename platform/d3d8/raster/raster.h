@@ -17,20 +17,30 @@ struct SurfaceView {
     D3DFORMAT format = D3DFMT_UNKNOWN;
 };
 
-// For block formats `pitch` is the distance between rows of 4x4 blocks.
+// For block formats `pitch` is the distance between rows of 4x4 blocks. Volume levels hold
+// `depth` slices, `slicePitch` bytes apart.
 struct TextureLevelView {
     const BYTE* bits = nullptr;
     INT pitch = 0;
     UINT width = 0;
     UINT height = 0;
+    UINT depth = 1;
+    INT slicePitch = 0;
 };
 
 constexpr UINT kMaxTextureLevels = 16;
+constexpr UINT kCubeFaces = 6;
 
+enum class TextureKind { Planar, Cube, Volume };
+
+// A cube texture keeps its faces' levels in `faces` (in D3DCUBEMAP_FACES order) and those of
+// face +x also in `levels`, which is what picks the mip level.
 struct TextureView {
     D3DFORMAT format = D3DFMT_UNKNOWN;
+    TextureKind kind = TextureKind::Planar;
     UINT levelCount = 0;
     TextureLevelView levels[kMaxTextureLevels];
+    TextureLevelView faces[kCubeFaces][kMaxTextureLevels];
 };
 
 constexpr UINT kMaxTextureStages = 8;
@@ -45,6 +55,7 @@ struct StageState {
     DWORD texCoordIndex = 0;
     DWORD addressU = D3DTADDRESS_WRAP;
     DWORD addressV = D3DTADDRESS_WRAP;
+    DWORD addressW = D3DTADDRESS_WRAP;
     D3DCOLOR borderColor = 0;
     DWORD magFilter = D3DTEXF_POINT;
     DWORD minFilter = D3DTEXF_POINT;

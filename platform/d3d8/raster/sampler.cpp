@@ -334,25 +334,134 @@ SampleSpanFunction FindLinear32(D3DFORMAT format, const Sampler& sampler)
     return nullptr;
 }
 
+// Cube textures: each pixel's direction picks a face, whose texels are then point sampled or
+// filtered from the four nearest, clamped at the face's edges.
+inline int ClampIndex(int i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
+
+template <TexelFetch Fetch, bool Linear>
+void SampleCube(const Sampler& s, const float* u, const float* v, const float* w, int count, DWORD* out)
+{
+    const int size = s.width;
+    const float scale = float(size);
+    for (int i = 0; i < count; ++i) {
+        const CubeFaceCoordinates c = CubeFaceOf(u[i], v[i], w[i]);
+        const TextureLevelView& face = s.faces[c.face];
+        if constexpr (!Linear) {
+            const int x = ClampIndex(FloorToInt(Limit(c.s * scale)), size);
+            const int y = ClampIndex(FloorToInt(Limit(c.t * scale)), size);
+            out[i] = Fetch(face.bits, face.pitch, UINT(x), UINT(y));
+        } else {
+            const float fu = Limit(c.s * scale - 0.5f), fv = Limit(c.t * scale - 0.5f);
+            const int iu = FloorToInt(fu), iv = FloorToInt(fv);
+            const DWORD wu = DWORD((fu - float(iu)) * 256.0f), wv = DWORD((fv - float(iv)) * 256.0f);
+            const UINT x0 = UINT(ClampIndex(iu, size)), x1 = UINT(ClampIndex(iu + 1, size));
+            const UINT y0 = UINT(ClampIndex(iv, size)), y1 = UINT(ClampIndex(iv + 1, size));
+            out[i] = BilinearSse2(Fetch(face.bits, face.pitch, x0, y0), Fetch(face.bits, face.pitch, x1, y0),
+                                  Fetch(face.bits, face.pitch, x0, y1), Fetch(face.bits, face.pitch, x1, y1), wu, wv);
+        }
+    }
+}
+
+// Volume textures: point sampling picks one texel of one slice; linear filtering filters the two
+// nearest slices as a two-dimensional texture is filtered and then mixes them in 1/256 steps.
+template <TexelFetch Fetch>
+inline DWORD VolumeTexel(const Sampler& s, int x, int y, int z)
+{
+    if (x == kBorder || y == kBorder || z == kBorder)
+        return s.border;
+    return Fetch(s.level.bits + std::ptrdiff_t(z) * s.level.slicePitch, s.level.pitch, UINT(x), UINT(y));
+}
+
+inline DWORD MixSlices(DWORD first, DWORD second, DWORD weight)
+{
+    DWORD out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= Lerp256((first >> shift) & 0xFF, (second >> shift) & 0xFF, weight) << shift;
+    return out;
+}
+
+template <TexelFetch Fetch, bool Linear>
+void SampleVolume(const Sampler& s, const float* u, const float* v, const float* w, int count, DWORD* out)
+{
+    const float width = float(s.width), height = float(s.height), depth = float(s.depth);
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = count - start < kChunk ? count - start : kChunk;
+        int x0[kChunk], y0[kChunk], z0[kChunk];
+        if constexpr (!Linear) {
+            for (int i = 0; i < n; ++i) {
+                x0[i] = FloorToInt(Limit(u[start + i] * width));
+                y0[i] = FloorToInt(Limit(v[start + i] * height));
+                z0[i] = FloorToInt(Limit(w[start + i] * depth));
+            }
+            AddressColumn(x0, n, s.width, s.addressU, x0);
+            AddressColumn(y0, n, s.height, s.addressV, y0);
+            AddressColumn(z0, n, s.depth, s.addressW, z0);
+            for (int i = 0; i < n; ++i)
+                out[start + i] = VolumeTexel<Fetch>(s, x0[i], y0[i], z0[i]);
+        } else {
+            int x1[kChunk], y1[kChunk], z1[kChunk];
+            DWORD wu[kChunk], wv[kChunk], ww[kChunk];
+            for (int i = 0; i < n; ++i) {
+                const float fu = Limit(u[start + i] * width - 0.5f);
+                const float fv = Limit(v[start + i] * height - 0.5f);
+                const float fw = Limit(w[start + i] * depth - 0.5f);
+                x0[i] = FloorToInt(fu);
+                y0[i] = FloorToInt(fv);
+                z0[i] = FloorToInt(fw);
+                wu[i] = DWORD((fu - float(x0[i])) * 256.0f);
+                wv[i] = DWORD((fv - float(y0[i])) * 256.0f);
+                ww[i] = DWORD((fw - float(z0[i])) * 256.0f);
+                x1[i] = x0[i] + 1;
+                y1[i] = y0[i] + 1;
+                z1[i] = z0[i] + 1;
+            }
+            AddressColumn(x0, n, s.width, s.addressU, x0);
+            AddressColumn(x1, n, s.width, s.addressU, x1);
+            AddressColumn(y0, n, s.height, s.addressV, y0);
+            AddressColumn(y1, n, s.height, s.addressV, y1);
+            AddressColumn(z0, n, s.depth, s.addressW, z0);
+            AddressColumn(z1, n, s.depth, s.addressW, z1);
+            for (int i = 0; i < n; ++i) {
+                const auto slice = [&](int z) {
+                    return BilinearSse2(VolumeTexel<Fetch>(s, x0[i], y0[i], z), VolumeTexel<Fetch>(s, x1[i], y0[i], z),
+                                        VolumeTexel<Fetch>(s, x0[i], y1[i], z), VolumeTexel<Fetch>(s, x1[i], y1[i], z),
+                                        wu[i], wv[i]);
+                };
+                out[start + i] = MixSlices(slice(z0[i]), slice(z1[i]), ww[i]);
+            }
+        }
+    }
+}
+
 struct SamplerRow {
     D3DFORMAT format;
     TexelFetch fetch;
     SampleSpanFunction point;
     SampleSpanFunction linear;
     SampleRowFunction row;
+    SampleSpan3Function cube[2];  // point, linear
+    SampleSpan3Function volume[2];
 };
 
 template <TexelFetch Fetch>
 constexpr SamplerRow Row(D3DFORMAT format)
 {
-    return {format, Fetch, SamplePoint<Fetch>, SampleLinear<Fetch>, SampleRow<Fetch>};
+    return {format,
+            Fetch,
+            SamplePoint<Fetch>,
+            SampleLinear<Fetch>,
+            SampleRow<Fetch>,
+            {SampleCube<Fetch, false>, SampleCube<Fetch, true>},
+            {SampleVolume<Fetch, false>, SampleVolume<Fetch, true>}};
 }
 
 template <texel::PackedLayout L>
 constexpr SamplerRow Packed16Row(D3DFORMAT format)
 {
     constexpr TexelFetch fetch = texel::FetchPacked<WORD, L>;
-    return {format, fetch, SamplePoint<fetch>, SampleLinear<fetch>, SampleRowDecoded<fetch, DecodePackedRun<L>>};
+    SamplerRow row = Row<fetch>(format);
+    row.row = SampleRowDecoded<fetch, DecodePackedRun<L>>;
+    return row;
 }
 
 using namespace texel;
@@ -398,12 +507,47 @@ TexelFetch FindTexelFetch(D3DFORMAT format)
 
 bool IsSampleableFormat(D3DFORMAT format) { return FindSamplerRow(format) != nullptr; }
 
+CubeFaceCoordinates CubeFaceOf(float x, float y, float z)
+{
+    const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    int face;
+    float major, sc, tc;
+    if (ax >= ay && ax >= az) {
+        face = x >= 0.0f ? D3DCUBEMAP_FACE_POSITIVE_X : D3DCUBEMAP_FACE_NEGATIVE_X;
+        major = ax;
+        sc = x >= 0.0f ? -z : z;
+        tc = -y;
+    } else if (ay >= az) {
+        face = y >= 0.0f ? D3DCUBEMAP_FACE_POSITIVE_Y : D3DCUBEMAP_FACE_NEGATIVE_Y;
+        major = ay;
+        sc = x;
+        tc = y >= 0.0f ? z : -z;
+    } else {
+        face = z >= 0.0f ? D3DCUBEMAP_FACE_POSITIVE_Z : D3DCUBEMAP_FACE_NEGATIVE_Z;
+        major = az;
+        sc = z >= 0.0f ? x : -x;
+        tc = -y;
+    }
+    if (!(major > 0.0f))  // the zero direction (a NaN one lands on a face and is limited later)
+        return {face, 0.5f, 0.5f};
+    return {face, (sc / major + 1.0f) / 2.0f, (tc / major + 1.0f) / 2.0f};
+}
+
+namespace {
+
+bool UsableLevel(const TextureLevelView& view)
+{
+    return view.bits && view.width != 0 && view.height != 0 && view.width <= 0x1000000 && view.height <= 0x1000000;
+}
+
+}  // namespace
+
 bool PrepareSampler(const StageState& stage, const TextureView& texture, UINT level, DWORD filter, Sampler& sampler)
 {
     if (level >= texture.levelCount || level >= kMaxTextureLevels)
         return false;
     const TextureLevelView& view = texture.levels[level];
-    if (!view.bits || view.width == 0 || view.height == 0 || view.width > 0x1000000 || view.height > 0x1000000)
+    if (!UsableLevel(view))
         return false;
     const SamplerRow* row = FindSamplerRow(texture.format);
     if (!row)
@@ -411,10 +555,34 @@ bool PrepareSampler(const StageState& stage, const TextureView& texture, UINT le
     sampler.level = view;
     sampler.width = int(view.width);
     sampler.height = int(view.height);
+    sampler.depth = 1;
     sampler.addressU = stage.addressU;
     sampler.addressV = stage.addressV;
+    sampler.addressW = stage.addressW;
     sampler.border = stage.borderColor;
     const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+    sampler.sample3 = nullptr;
+    if (texture.kind == TextureKind::Cube) {
+        for (UINT f = 0; f < kCubeFaces; ++f) {
+            const TextureLevelView& face = texture.faces[f][level];
+            if (!UsableLevel(face) || face.width != view.width || face.height != view.width)
+                return false;
+            sampler.faces[f] = face;
+        }
+        sampler.sample = nullptr;
+        sampler.sampleRow = nullptr;
+        sampler.sample3 = row->cube[linear];
+        return true;
+    }
+    if (texture.kind == TextureKind::Volume) {
+        if (view.depth == 0 || view.depth > 0x1000000 || (view.depth > 1 && view.slicePitch <= 0))
+            return false;
+        sampler.depth = int(view.depth);
+        sampler.sample = nullptr;
+        sampler.sampleRow = nullptr;
+        sampler.sample3 = row->volume[linear];
+        return true;
+    }
     sampler.sample = linear ? row->linear : row->point;
     if (linear && FastPathsEnabled())
         if (const SampleSpanFunction shortcut = FindLinear32(texture.format, sampler))

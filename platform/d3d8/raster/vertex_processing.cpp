@@ -134,11 +134,13 @@ bool ComputeVertexLayout(DWORD fvf, VertexLayout& layout)
 
 VertexProcessor::VertexProcessor(const RasterState& state, const VertexLayout& layout, UINT stageCount,
                                  const D3DVIEWPORT8& viewport)
-    : m_layout(layout), m_attributeCount(kColorAttributes + 2 * stageCount), m_stageCount(stageCount)
+    : m_layout(layout), m_attributeCount(kColorAttributes + kStageAttributes * stageCount), m_stageCount(stageCount)
 {
     for (UINT s = 0; s < kMaxTextureStages; ++s) {
         const UINT set = state.stages[s].texCoordIndex & 0xFFFF;
         m_stageSet[s] = set < layout.texCoordCount ? int(set) : -1;
+        const TextureView* texture = state.stages[s].texture;
+        m_stageCoordinates[s] = texture && texture->kind != TextureKind::Planar ? 3 : 2;
     }
     float worldView[4][4];
     Multiply(state.world, state.view, worldView);
@@ -182,15 +184,18 @@ bool VertexProcessor::Load(const BYTE* vertex, Vertex& out) const
     out.attributes[3] = float(diffuse & 0xFF);
 
     for (UINT s = 0; s < m_stageCount; ++s) {
-        float* uv = out.attributes + kColorAttributes + 2 * s;
+        float* uvw = out.attributes + TexCoordAttribute(s);
         const int set = m_stageSet[s];
         if (set < 0) {
-            uv[0] = uv[1] = 0.0f;
+            uvw[0] = uvw[1] = uvw[2] = 0.0f;
             continue;
         }
+        // Coordinates a set does not hold, or the texture does not take, read as 0.
         const BYTE* coords = vertex + m_layout.texCoordOffset[set];
-        uv[0] = ReadFloat(coords);
-        uv[1] = m_layout.texCoordFloats[set] > 1 ? ReadFloat(coords + 4) : 0.0f;
+        const UINT floats = std::min(m_layout.texCoordFloats[set], m_stageCoordinates[s]);
+        uvw[0] = ReadFloat(coords);
+        uvw[1] = floats > 1 ? ReadFloat(coords + 4) : 0.0f;
+        uvw[2] = floats > 2 ? ReadFloat(coords + 8) : 0.0f;
     }
     return AllFinite(out.position, 4) && AllFinite(out.attributes, m_attributeCount);
 }

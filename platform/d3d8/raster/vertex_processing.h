@@ -6,9 +6,14 @@
 
 namespace zolk::platform::raster {
 
-// Interpolated per-vertex values: diffuse a, r, g, b (0..255) then u, v for each active stage.
+// Interpolated per-vertex values: diffuse a, r, g, b (0..255) then u, v, w for each active stage.
+// w is read only for stages sampling a cube or volume texture, and is 0 where the set lacks it.
 constexpr UINT kColorAttributes = 4;
-constexpr UINT kMaxAttributes = kColorAttributes + 2 * kMaxTextureStages;
+constexpr UINT kStageAttributes = 3;
+constexpr UINT kMaxAttributes = kColorAttributes + kStageAttributes * kMaxTextureStages;
+
+// The first of stage `stage`'s texture coordinates among the attributes.
+constexpr UINT TexCoordAttribute(UINT stage) { return kColorAttributes + kStageAttributes * stage; }
 constexpr UINT kMaxTexCoordSets = 8;
 constexpr UINT kNoOffset = 0xFFFFFFFFu;
 
@@ -58,6 +63,7 @@ private:
     UINT m_attributeCount;
     UINT m_stageCount;
     int m_stageSet[kMaxTextureStages];
+    UINT m_stageCoordinates[kMaxTextureStages];  // 2, or 3 for cube and volume textures
     float m_matrix[4][4];
     float m_viewportX, m_viewportY, m_halfWidth, m_halfHeight, m_minZ, m_depthRange;
     float m_guardLeft, m_guardTop, m_guardRight, m_guardBottom;
