@@ -16,7 +16,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/zolk/ DESTINATION ${CMAKE_INSTAL
 # constants. They include only each other, so the installed tree is closed.
 set(zolk_public_platform_headers
   win32/types.h
-  d3d8/d3d8.h d3d8/d3d8caps.h d3d8/d3d8states.h d3d8/d3d8types.h)
+  d3d8/d3d8.h d3d8/d3d8caps.h d3d8/d3d8states.h d3d8/d3d8types.h
+  gdi/wingdi.h)
 foreach(header IN LISTS zolk_public_platform_headers)
   get_filename_component(subdir ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolk/platform/${subdir})

@@ -27,8 +27,10 @@
 #include "zolk/texture.h"
 
 // Sprites: textured screen-space quads.
-#include "zolk/font.h"
 #include "zolk/sprite.h"
+
+// Text: strings in GDI fonts drawn on a device.
+#include "zolk/font.h"
 
 // Render targets: scenes rendered into surfaces, and environment maps from six rendered faces.
 #include "zolk/render.h"
