@@ -107,11 +107,16 @@ private:
 };
 
 // libjpeg-turbo converts colour straight into B, G, R, X words, the memory layout of the 32-bit
-// values (R << 16) | (G << 8) | B; the fourth byte, which it sets to 255, is cleared.
-void ClearFourthBytes(BYTE* row, JDIMENSION width)
+// values (R << 16) | (G << 8) | B; the fourth byte, which it sets to 255, is cleared. Whole words
+// at a time, which the compiler turns into vector masks: the rows are still in the cache.
+void ClearFourthBytes(BYTE* texels, std::size_t count)
 {
-    for (JDIMENSION x = 0; x < width; ++x)
-        row[std::size_t(x) * 4 + 3] = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t texel;
+        std::memcpy(&texel, texels + i * 4, sizeof texel);
+        texel &= 0x00FFFFFFu;
+        std::memcpy(texels + i * 4, &texel, sizeof texel);
+    }
 }
 
 struct OutputLayout {
@@ -214,10 +219,9 @@ HRESULT Decompress(JpegDecompressor& decompressor, ImageBuffer& buffer, const BY
         const JDIMENSION produced = jpeg_read_scanlines(&cinfo, rows, count);
         if (produced == 0)
             return E_FAIL;
-        if (layout->format == D3DFMT_X8R8G8B8) {
-            for (JDIMENSION i = 0; i < produced; ++i)
-                ClearFourthBytes(rows[i], cinfo.output_width);
-        }
+        // The rows are consecutive in the buffer.
+        if (layout->format == D3DFMT_X8R8G8B8)
+            ClearFourthBytes(rows[0], std::size_t(cinfo.output_width) * produced);
     }
     jpeg_finish_decompress(&cinfo);
     return S_OK;

@@ -3,6 +3,7 @@
 #include "zolk/core/memory.h"
 #include "zolk/core/result.h"
 #include "zolk/format/format_info.h"
+#include "zolk/image/rgb_rows.h"
 
 #include <png.h>
 
@@ -123,7 +124,9 @@ struct PngDecode {
     D3DFORMAT format;
     UINT width;
     UINT height;
-    std::size_t rowBytes;
+    std::size_t rowBytes;  // of the buffer
+    std::size_t sampleRowBytes;  // of a row as libpng hands it over
+    bool widenRgbRows;  // R, G, B rows that the reader widens into X8R8G8B8 itself
     std::uint64_t storedPixelBytes;  // the pixels as the file stores them, before any transformation
     double fileGamma;  // nonzero when a gamma correction was asked for
     int paletteEntries;
@@ -175,6 +178,13 @@ HRESULT ReadHeader(PngDecode& d)
         const D3DFORMAT withAlpha = Step(kAlphaFormats, format);
         format = withAlpha != D3DFMT_UNKNOWN ? withAlpha : format;
     }
+    // 8-bit colour rows come out as the file stores them and are widened by a vector row as they
+    // arrive: libpng's own swap and filler would go over each row twice more, a byte at a time.
+    // Interlaced rows are only whole once every pass has been combined, so libpng keeps them.
+    if (format == D3DFMT_R8G8B8 && png_get_interlace_type(d.png, d.info) == PNG_INTERLACE_NONE) {
+        d.widenRgbRows = true;
+        format = D3DFMT_X8R8G8B8;
+    }
     if (IsBlueGreenRed(format))
         png_set_bgr(d.png);
     if (format == D3DFMT_R8G8B8) {
@@ -195,21 +205,31 @@ HRESULT ReadHeader(PngDecode& d)
     // Interlaced files are read whole: libpng combines the seven passes into the rows it hands back.
     png_set_interlace_handling(d.png);
     png_read_update_info(d.png, d.info);
-    if (format == D3DFMT_UNKNOWN || png_get_channels(d.png, d.info) != ExpectedChannels(format))
+    const int channels = d.widenRgbRows ? 3 : ExpectedChannels(format);
+    if (format == D3DFMT_UNKNOWN || png_get_channels(d.png, d.info) != channels)
         return E_FAIL;
     d.format = format;
     d.width = width;
     d.height = height;
-    d.rowBytes = png_get_rowbytes(d.png, d.info);
+    d.sampleRowBytes = png_get_rowbytes(d.png, d.info);
+    d.rowBytes = d.widenRgbRows ? std::size_t(width) * 4 : d.sampleRowBytes;
     return S_OK;
 }
 
-// The only frame that libpng jumps back to while decoding the rows.
-HRESULT ReadRows(PngDecode& d, png_bytepp rows)
+// The only frame that libpng jumps back to while decoding the rows. Rows to be widened pass
+// through `samples`, one row long.
+HRESULT ReadRows(PngDecode& d, png_bytepp rows, png_bytep samples)
 {
     if (setjmp(png_jmpbuf(d.png)))
         return E_FAIL;
-    png_read_image(d.png, rows);
+    if (!d.widenRgbRows) {
+        png_read_image(d.png, rows);
+        return S_OK;
+    }
+    for (UINT y = 0; y < d.height; ++y) {
+        png_read_row(d.png, samples, nullptr);
+        ExpandRgbRow(samples, rows[y], d.width);
+    }
     return S_OK;
 }
 
@@ -302,7 +322,13 @@ HRESULT ReadPng(ImageBuffer& buffer, const BYTE* data, UINT size)
         return E_OUTOFMEMORY;
     for (UINT y = 0; y < d.height; ++y)
         rows[y] = buffer.pixels + std::size_t(y) * d.rowBytes;
-    ZOLK_TRY(ReadRows(d, rows.get()));
+    std::unique_ptr<BYTE[]> samples;
+    if (d.widenRgbRows) {
+        samples = NewArray<BYTE>(d.sampleRowBytes);
+        if (!samples)
+            return E_OUTOFMEMORY;
+    }
+    ZOLK_TRY(ReadRows(d, rows.get(), samples.get()));
 
     if (d.format == D3DFMT_P8)
         ZOLK_TRY(BuildPalette(buffer, d));
