@@ -197,18 +197,16 @@ TEST(FieldRows, LuminanceMatchesTheCodecsForEveryRgbTriple)
 {
     const std::uint32_t stride = kSanitized ? 17 : 1;
     const UINT width = 4096, count = (1u << 24) / stride, height = (count + width - 1) / width;
-    for (int from : {0, 1}) {
-        Surface source(from, width, height, 0x5A);
-        for (std::uint32_t i = 0; i < width * height; ++i)
-            source.Put(i % width, i / width, ((i % count) * stride & 0xFFFFFF) | (i * 37) << 24);
-        for (int to : {FieldFormatIndex(D3DFMT_A8L8), FieldFormatIndex(D3DFMT_A4L4)})
-            for (DWORD dither : {0u, 1u})
-                ExpectRowsMatchCodecs(source, to, dither, FormatName(from));
-    }
+    // From A8R8G8B8 alone: how X8R8G8B8 reads its fourth byte is the pair test's business.
+    const int from = FieldFormatIndex(D3DFMT_A8R8G8B8);
+    Surface source(from, width, height, 0x5A);
+    for (std::uint32_t i = 0; i < width * height; ++i)
+        source.Put(i % width, i / width, ((i % count) * stride & 0xFFFFFF) | (i * 37) << 24);
+    for (int to : {FieldFormatIndex(D3DFMT_A8L8), FieldFormatIndex(D3DFMT_A4L4)})
+        for (DWORD dither : {0u, 1u})
+            ExpectRowsMatchCodecs(source, to, dither, FormatName(from));
 }
 
-// Colour keys as the codecs quantise them: every source holds every code (or, at four bytes, the
-// key's own texel), so each key removes some texels and keeps their neighbours one code off.
 // Texels the codec keys out of `source`: decoded to transparent black with the key, not without.
 UINT KeyedTexels(Surface& source, DWORD key)
 {
@@ -228,6 +226,8 @@ UINT KeyedTexels(Surface& source, DWORD key)
     return keyed;
 }
 
+// Colour keys as the codecs quantise them: every source holds every code (or, at four bytes, the
+// key's own texel beside the same colour with other X bits or alpha), so each key removes texels.
 TEST(FieldRows, ColourKeysMatchTheCodecs)
 {
     const DWORD keys[] = {0xFF00FF00, 0x0000FF00, 0xFFFFFFFF, 0x80402010, 0xFF808080, 0x12345678};

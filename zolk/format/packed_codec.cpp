@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "zolk/format/fast_rows.h"
+#include "zolk/format/field_codec_rows.h"
 #include "zolk/format/format_rows.h"
 #include "zolk/format/masked_rows.h"
 
@@ -59,25 +60,34 @@ constexpr PackedFormat Fast(DecodeRowFunction decode, EncodeRowFunction encode)
     return {F, UINT(L.bytes * 8), RangeUnsigned, decode, encode};
 }
 
+// The SIMD rows of a field format, checked against the layout as the hand-written ones are.
+template <D3DFORMAT F, MaskedLayout L>
+constexpr PackedFormat Field()
+{
+    constexpr int index = FieldFormatIndex(F);
+    static_assert(index >= 0, "a format of the field rows");
+    return Fast<F, L>(DecodeFieldRow<index>, EncodeFieldRow<index>);
+}
+
 using namespace layouts;
 
 constexpr PackedFormat kPackedFormats[] = {
     Fast<D3DFMT_R8G8B8, R8G8B8>(DecodeR8G8B8Fast, EncodeR8G8B8Fast),
     Fast<D3DFMT_A8R8G8B8, A8R8G8B8>(DecodeA8R8G8B8Fast, EncodeA8R8G8B8Fast),
     Fast<D3DFMT_X8R8G8B8, X8R8G8B8>(DecodeX8R8G8B8Fast, EncodeX8R8G8B8Fast),
-    Masked<D3DFMT_R5G6B5, R5G6B5>(),
-    Masked<D3DFMT_X1R5G5B5, X1R5G5B5>(),
-    Masked<D3DFMT_A1R5G5B5, A1R5G5B5>(),
-    Masked<D3DFMT_A4R4G4B4, A4R4G4B4>(),
-    Masked<D3DFMT_X4R4G4B4, X4R4G4B4>(),
-    Masked<D3DFMT_R3G3B2, R3G3B2>(),
-    Masked<D3DFMT_A8R3G3B2, A8R3G3B2>(),
-    Masked<D3DFMT_A8, A8>(),
+    Field<D3DFMT_R5G6B5, R5G6B5>(),
+    Field<D3DFMT_X1R5G5B5, X1R5G5B5>(),
+    Field<D3DFMT_A1R5G5B5, A1R5G5B5>(),
+    Field<D3DFMT_A4R4G4B4, A4R4G4B4>(),
+    Field<D3DFMT_X4R4G4B4, X4R4G4B4>(),
+    Field<D3DFMT_R3G3B2, R3G3B2>(),
+    Field<D3DFMT_A8R3G3B2, A8R3G3B2>(),
+    Field<D3DFMT_A8, A8>(),
     Masked<D3DFMT_A2B10G10R10, A2B10G10R10>(),
     Masked<D3DFMT_G16R16, G16R16>(),
     Fast<D3DFMT_L8, L8>(DecodeL8Fast, EncodeL8Fast),
-    Masked<D3DFMT_A8L8, A8L8>(),
-    Masked<D3DFMT_A4L4, A4L4>(),
+    Field<D3DFMT_A8L8, A8L8>(),
+    Field<D3DFMT_A4L4, A4L4>(),
     Masked<D3DFMT_D16_LOCKABLE, L16>(),
     Masked<ZOLK_FMT_L16, L16>(),
     Masked<ZOLK_FMT_A16L16, A16L16>(),
