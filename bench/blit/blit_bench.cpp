@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "zolk/blit/blitter.h"
@@ -93,6 +94,23 @@ void ZolkBlit(benchmark::State& state, D3DFORMAT format, unsigned bytesPerTexel,
     SetRate(state, std::size_t{width} * height);
 }
 
+// The A8R8G8B8 source resampled into another format: the filters' output goes through its codec.
+void ZolkBlitInto(benchmark::State& state, D3DFORMAT format, unsigned bytesPerTexel, DWORD filter)
+{
+    const auto width = static_cast<unsigned>(state.range(0)), height = static_cast<unsigned>(state.range(1));
+    Image source = Source(D3DFMT_A8R8G8B8, 4);
+    Image destination(format, bytesPerTexel, width, height);
+    for (auto _ : state) {
+        BlitEndpoint to = destination.Endpoint();
+        const BlitEndpoint from = source.Endpoint();
+        Blitter blitter;
+        if (blitter.Blit(to, from, filter) != S_OK)
+            state.SkipWithError("blit failed");
+        benchmark::DoNotOptimize(destination.bytes.data());
+    }
+    SetRate(state, std::size_t{width} * height);
+}
+
 void StbResize(benchmark::State& state, stbir_filter filter)
 {
     const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
@@ -142,6 +160,16 @@ void RegisterAll()
     benchmark::RegisterBenchmark("triangle/stb", StbResize, STBIR_FILTER_TRIANGLE)->Apply(both);
     benchmark::RegisterBenchmark("box/stb", StbResize, STBIR_FILTER_BOX)->Apply(both);
     benchmark::RegisterBenchmark("mipchain/A8R8G8B8", MipChain);
+    for (const auto& [name, format, bytes] :
+         {std::tuple{"R5G6B5", D3DFMT_R5G6B5, 2u}, std::tuple{"A4R4G4B4", D3DFMT_A4R4G4B4, 2u},
+          std::tuple{"A8L8", D3DFMT_A8L8, 2u}}) {
+        const std::string to = std::string("A8R8G8B8_to_") + name;
+        benchmark::RegisterBenchmark(("point/" + to).c_str(), ZolkBlitInto, format, bytes, DWORD{ZOLK_FILTER_POINT})
+            ->Apply(half);
+        benchmark::RegisterBenchmark(("box/" + to).c_str(), ZolkBlitInto, format, bytes,
+                                     DWORD{ZOLK_FILTER_BOX | ZOLK_FILTER_DITHER})
+            ->Apply(half);
+    }
 }
 
 // Keeps each run's processor time per iteration (steadier than wall time on a shared machine) so that
@@ -192,6 +220,14 @@ int main(int argc, char** argv)
         reporter.PrintRatio(("linear vs stb box " + s).c_str(), "linear/zolk/" + s, "box/stb/" + s);
     }
     reporter.PrintRatio("mip chain vs memcpy of the top level", "mipchain/A8R8G8B8", "memcpy/A8R8G8B8");
+    for (const char* to : {"R5G6B5", "A4R4G4B4", "A8L8"})
+        for (const char* filter : {"point", "box"}) {
+            const std::string name = std::string(filter) + "/A8R8G8B8_to_" + to + "/1024/1024";
+            reporter.PrintRatio((std::string(filter) + (filter[0] == 'b' ? " (dithered)" : "") + " A8R8G8B8 to " + to +
+                                 " halved vs memcpy of the source")
+                                    .c_str(),
+                                name, "memcpy/A8R8G8B8");
+        }
     benchmark::Shutdown();
     return 0;
 }
