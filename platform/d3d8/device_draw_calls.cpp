@@ -1,6 +1,8 @@
 // The drawing calls: gather the vertices, the indices and the device's states and hand them to
 // the rasteriser, which draws into the render target and depth buffer in use.
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "platform/d3d8/buffers.h"
 #include "platform/d3d8/debug_runtime.h"
@@ -36,11 +38,13 @@ std::uint64_t ElementsOf(D3DPRIMITIVETYPE type, UINT count)
     }
 }
 
-// The texture views and raster state of one draw.
+// The texture views and raster state of one draw; a cube texture's face views are allocated
+// for the draw, so that the views of the other kinds stay small.
 struct DrawSetup {
     raster::RenderTargets targets;
     raster::RasterState state;
     raster::TextureView textures[kTextureStages];
+    std::unique_ptr<raster::TextureLevelView[]> cubeFaces[kTextureStages];
 };
 
 raster::TextureLevelView LevelView(const TexelMemory& memory, UINT width, UINT height, UINT depth = 1)
@@ -49,7 +53,9 @@ raster::TextureLevelView LevelView(const TexelMemory& memory, UINT width, UINT h
                                     depth,         INT(memory.SlicePitch())};
 }
 
-void DescribeTexture(IDirect3DBaseTexture8* bound, raster::TextureView& view)
+// A cube texture whose face views cannot be allocated samples as no texture.
+void DescribeTexture(IDirect3DBaseTexture8* bound, raster::TextureView& view,
+                     std::unique_ptr<raster::TextureLevelView[]>& cubeFaces)
 {
     view = {};
     if (!bound)
@@ -67,15 +73,22 @@ void DescribeTexture(IDirect3DBaseTexture8* bound, raster::TextureView& view)
     }
     case D3DRTYPE_CUBETEXTURE: {
         const auto* texture = static_cast<const CubeTexture*>(static_cast<IDirect3DCubeTexture8*>(bound));
+        const UINT levels = std::min<UINT>(texture->Shape().levels, raster::kMaxTextureLevels);
+        cubeFaces.reset(new (std::nothrow) raster::TextureLevelView[size_t(levels) * raster::kCubeFaces]);
+        if (!cubeFaces)
+            break;
         view.format = texture->Shape().format;
         view.kind = raster::TextureKind::Cube;
-        view.levelCount = std::min<UINT>(texture->Shape().levels, raster::kMaxTextureLevels);
-        for (UINT face = 0; face < raster::kCubeFaces; ++face)
-            for (UINT level = 0; level < view.levelCount; ++level) {
+        view.levelCount = levels;
+        view.cubeFaces = cubeFaces.get();
+        for (UINT level = 0; level < levels; ++level)
+            for (UINT face = 0; face < raster::kCubeFaces; ++face) {
                 const Surface& surface = *texture->Face(face, level);
-                view.faces[face][level] = LevelView(surface.Memory(), surface.Shape().width, surface.Shape().height);
+                cubeFaces[level * raster::kCubeFaces + face] =
+                    LevelView(surface.Memory(), surface.Shape().width, surface.Shape().height);
             }
-        std::copy_n(view.faces[D3DCUBEMAP_FACE_POSITIVE_X], view.levelCount, view.levels);
+        for (UINT level = 0; level < levels; ++level)
+            view.levels[level] = cubeFaces[level * raster::kCubeFaces + D3DCUBEMAP_FACE_POSITIVE_X];
         break;
     }
     case D3DRTYPE_VOLUMETEXTURE: {
@@ -134,7 +147,7 @@ void FillRasterState(const DeviceStates& states, const D3DVIEWPORT8& viewport, D
         out.magFilter = stage[D3DTSS_MAGFILTER];
         out.minFilter = stage[D3DTSS_MINFILTER];
         out.mipFilter = stage[D3DTSS_MIPFILTER];
-        DescribeTexture(states.textures[s].Get(), setup.textures[s]);
+        DescribeTexture(states.textures[s].Get(), setup.textures[s], setup.cubeFaces[s]);
         out.texture = setup.textures[s].levelCount ? &setup.textures[s] : nullptr;
     }
 }

@@ -33,14 +33,16 @@ constexpr UINT kCubeFaces = 6;
 
 enum class TextureKind { Planar, Cube, Volume };
 
-// A cube texture keeps its faces' levels in `faces` (in D3DCUBEMAP_FACES order) and those of
-// face +x also in `levels`, which is what picks the mip level.
+// A cube texture's `cubeFaces` holds, level by level, the six faces of each level in
+// D3DCUBEMAP_FACES order (6 levelCount views, owned by whoever made the view); `levels` holds
+// face +x's, which is what picks the mip level. Plane and volume textures leave it null, which
+// keeps their views small.
 struct TextureView {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     TextureKind kind = TextureKind::Planar;
     UINT levelCount = 0;
     TextureLevelView levels[kMaxTextureLevels];
-    TextureLevelView faces[kCubeFaces][kMaxTextureLevels];
+    const TextureLevelView* cubeFaces = nullptr;
 };
 
 constexpr UINT kMaxTextureStages = 8;

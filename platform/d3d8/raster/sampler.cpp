@@ -562,12 +562,15 @@ bool PrepareSampler(const StageState& stage, const TextureView& texture, UINT le
     sampler.border = stage.borderColor;
     const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
     sampler.sample3 = nullptr;
+    sampler.faces = nullptr;
     if (texture.kind == TextureKind::Cube) {
+        if (!texture.cubeFaces)
+            return false;
+        sampler.faces = texture.cubeFaces + std::ptrdiff_t(level) * kCubeFaces;
         for (UINT f = 0; f < kCubeFaces; ++f) {
-            const TextureLevelView& face = texture.faces[f][level];
+            const TextureLevelView& face = sampler.faces[f];
             if (!UsableLevel(face) || face.width != view.width || face.height != view.width)
                 return false;
-            sampler.faces[f] = face;
         }
         sampler.sample = nullptr;
         sampler.sampleRow = nullptr;

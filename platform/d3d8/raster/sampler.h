@@ -35,9 +35,9 @@ inline int FloorToInt(float t)
 // The texel column (or row) that point sampling picks for coordinate t before addressing.
 inline int PointTexelIndex(float t, int size) { return FloorToInt(LimitCoordinate(t * float(size))); }
 
-// For cube textures `faces` holds the chosen level of every face and `width` = `height` their
-// size; for volume textures `level` and `depth` describe the chosen level. Either way `sample3`
-// is set and `sample` is not.
+// For cube textures `faces` points at the chosen level's six faces and `width` = `height` is
+// their size; for volume textures `level` and `depth` describe the chosen level. Either way
+// `sample3` is set and `sample` is not.
 struct Sampler {
     TextureLevelView level;
     int width = 1;
@@ -50,7 +50,7 @@ struct Sampler {
     SampleSpanFunction sample = nullptr;
     SampleRowFunction sampleRow = nullptr;
     SampleSpan3Function sample3 = nullptr;
-    TextureLevelView faces[kCubeFaces];
+    const TextureLevelView* faces = nullptr;
 };
 
 // The face a cube texture direction (x, y, z) falls on, and its coordinates there (0..1 across

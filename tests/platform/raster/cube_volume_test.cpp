@@ -17,21 +17,22 @@ namespace {
 // A cube texture's levels, six faces each, and the view the rasteriser samples.
 struct CubeLevels {
     std::vector<std::array<ReferenceImage, 6>> levels;
+    std::vector<TextureLevelView> faceViews;
 
-    TextureView View() const
+    TextureView View()
     {
         TextureView view;
         view.format = D3DFMT_A8R8G8B8;
         view.kind = TextureKind::Cube;
         view.levelCount = UINT(levels.size());
+        faceViews.clear();
+        for (const std::array<ReferenceImage, 6>& level : levels)
+            for (const ReferenceImage& face : level)
+                faceViews.push_back({reinterpret_cast<const BYTE*>(face.texels.data()), INT(face.width * 4),
+                                     UINT(face.width), UINT(face.height)});
+        view.cubeFaces = faceViews.data();
         for (UINT l = 0; l < view.levelCount; ++l)
-            for (UINT f = 0; f < 6; ++f) {
-                const ReferenceImage& face = levels[l][f];
-                view.faces[f][l] = {reinterpret_cast<const BYTE*>(face.texels.data()), INT(face.width * 4),
-                                    UINT(face.width), UINT(face.height)};
-            }
-        for (UINT l = 0; l < view.levelCount; ++l)
-            view.levels[l] = view.faces[0][l];
+            view.levels[l] = faceViews[l * 6];
         return view;
     }
 };
@@ -119,7 +120,7 @@ const RampCase kCubeScenes[] = {
 
 TEST_F(CubeVolumeTest, CubeTexturesMatchTheReferenceAcrossFacesAndSeams)
 {
-    const CubeLevels cube = ScrambledCube(8);
+    CubeLevels cube = ScrambledCube(8);
     const TextureView view = cube.View();
     const std::array<ReferenceImage, 6>& faces = cube.levels[0];
     for (const RampCase& scene : kCubeScenes)
@@ -288,7 +289,7 @@ TEST_F(CubeVolumeTest, ThirdCoordinateIsReadOnlyForTexturesThatTakeIt)
               "");
 
     // A cube texture given a two-coordinate set reads its third as 0: directions in the xy plane.
-    const CubeLevels cube = ScrambledCube(4);
+    CubeLevels cube = ScrambledCube(4);
     const TextureView view = cube.View();
     const std::array<ReferenceImage, 6>& faces = cube.levels[0];
     const CoordinateRamp flat{{-1.03125f, -1.03125f, 0.75f}, {0.125f, 0, 0}, {0, 0.125f, 0}};
@@ -309,13 +310,16 @@ TEST_F(CubeVolumeTest, IncompleteCubesAndVolumesSampleAsNoTexture)
     // rather than read where no texels were given.
     CubeLevels cube = ScrambledCube(4);
     TextureView view = cube.View();
-    view.faces[3][0].bits = nullptr;
     Sampler sampler;
+    EXPECT_TRUE(PrepareSampler(StageState{}, view, 0, D3DTEXF_LINEAR, sampler));
+    cube.faceViews[3].bits = nullptr;
     EXPECT_FALSE(PrepareSampler(StageState{}, view, 0, D3DTEXF_POINT, sampler));
     view = cube.View();
-    view.faces[5][0].width = 2;
+    cube.faceViews[5].width = 2;
     EXPECT_FALSE(PrepareSampler(StageState{}, view, 0, D3DTEXF_LINEAR, sampler));
-    EXPECT_TRUE(PrepareSampler(StageState{}, cube.View(), 0, D3DTEXF_LINEAR, sampler));
+    view = cube.View();
+    view.cubeFaces = nullptr;
+    EXPECT_FALSE(PrepareSampler(StageState{}, view, 0, D3DTEXF_POINT, sampler));
 
     const std::vector<ReferenceImage> volume = {ScrambledImage(2, 2, 2, 5)};
     TextureView volumeView = VolumeView(volume);
