@@ -1,3 +1,8 @@
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "tests/draw/font_fixture.h"
 
 namespace zolk::testing {
@@ -279,6 +284,47 @@ TEST_P(FontTest, NothingIsDrawnForMissingOrEmptyArguments)
     RECT inverted{50, 40, 10, 0};
     font->DrawTextA("Inverted", -1, &inverted, 0, kWhite);
     EXPECT_EQ(Covered(ReadBack()).right, 0);
+}
+
+// A small page drawn on each profile, compared pixel for pixel with the picture kept beside the
+// tests (binary PPM). ZOLK_UPDATE_FONT_REFERENCES=1 writes the pictures instead.
+TEST_P(FontTest, APageMatchesItsReferencePicture)
+{
+    const LOGFONTA serif = Description("Times New Roman", 20, FW_BOLD);
+    LOGFONTA underlined = Description("DejaVu Sans", -11);
+    underlined.lfUnderline = 1;
+    underlined.lfItalic = 1;
+    ComPtr<IZolkFont> title, small;
+    ASSERT_EQ(ZolkCreateFontIndirect(device.Get(), &serif, title.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(ZolkCreateFontIndirect(device.Get(), &underlined, small.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(font->Begin(), S_OK);
+    RECT top{0, 0, 128, 22};
+    title->DrawTextA("Zolk &Text", -1, &top, DT_CENTER, 0xFFFFD040);
+    RECT left{2, 22, 126, 48};
+    font->DrawTextA("Left\tsida", -1, &left, DT_EXPANDTABS, 0xFF40C0FF);
+    RECT right{2, 30, 126, 48};
+    small->DrawTextW(u"\u00E5\u00E4\u00F6 wrap me", -1, &right, DT_RIGHT | DT_BOTTOM | DT_WORDBREAK, 0xC0FFFFFF);
+    ASSERT_EQ(font->End(), S_OK);
+
+    const std::vector<DWORD> pixels = ReadBack();
+    std::string picture = "P6\n128 48\n255\n";
+    for (DWORD p : pixels) {
+        picture += char((p >> 16) & 0xFF);
+        picture += char((p >> 8) & 0xFF);
+        picture += char(p & 0xFF);
+    }
+    const std::string path =
+        std::string(ZOLK_FONT_REFERENCE_DIR "/page_") + platform::testing::ProfileName(GetParam()) + ".ppm";
+    if (std::getenv("ZOLK_UPDATE_FONT_REFERENCES")) {
+        std::ofstream(path, std::ios::binary) << picture;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string reference{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(reference.size(), picture.size());
+    for (size_t i = 15; i < picture.size(); ++i)
+        ASSERT_EQ(picture[i], reference[i]) << "pixel " << (i - 15) / 3 % 128 << "," << (i - 15) / 3 / 128;
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FontTest,
