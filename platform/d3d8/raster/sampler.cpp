@@ -64,8 +64,8 @@ inline DWORD Bilinear(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWOR
     return out;
 }
 
-// The same arithmetic on the four channels of one pixel at once.
-inline DWORD BilinearSse2(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
+// The same arithmetic on the four channels of one pixel at once, left in words 0-3.
+inline __m128i BilinearWords(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi16(128);
@@ -80,7 +80,12 @@ inline DWORD BilinearSse2(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, 
     const __m128i bottom = _mm_unpackhi_epi64(across, across);
     __m128i down = _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(short(256 - fv))),
                                  _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fv))));
-    down = _mm_srli_epi16(_mm_add_epi16(down, round), 8);
+    return _mm_srli_epi16(_mm_add_epi16(down, round), 8);
+}
+
+inline DWORD BilinearSse2(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
+{
+    const __m128i down = BilinearWords(t00, t10, t01, t11, fu, fv);
     return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
 }
 
@@ -362,6 +367,77 @@ void SampleCube(const Sampler& s, const float* u, const float* v, const float* w
     }
 }
 
+// CubeFaceOf on four directions: the same comparisons and the same arithmetic in each lane.
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+inline void CubeFaces4(const float* x, const float* y, const float* z, __m128i& face, __m128& s, __m128& t)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
+    const __m128 dx = _mm_loadu_ps(x), dy = _mm_loadu_ps(y), dz = _mm_loadu_ps(z);
+    const __m128 ax = _mm_andnot_ps(sign, dx), ay = _mm_andnot_ps(sign, dy), az = _mm_andnot_ps(sign, dz);
+    const __m128 xMajor = _mm_and_ps(_mm_cmpge_ps(ax, ay), _mm_cmpge_ps(ax, az));
+    const __m128 yMajor = _mm_andnot_ps(xMajor, _mm_cmpge_ps(ay, az));
+    const __m128 zMajor = _mm_andnot_ps(_mm_or_ps(xMajor, yMajor), _mm_cmpeq_ps(zero, zero));
+    const __m128 xPositive = _mm_cmpge_ps(dx, zero), yPositive = _mm_cmpge_ps(dy, zero);
+    const __m128 zPositive = _mm_cmpge_ps(dz, zero);
+    const auto negate = [sign](__m128 v) { return _mm_xor_ps(v, sign); };
+    const __m128 major = Select(xMajor, ax, Select(yMajor, ay, az));
+    const __m128 sc =
+        Select(xMajor, Select(xPositive, negate(dz), dz), Select(yMajor, dx, Select(zPositive, dx, negate(dx))));
+    const __m128 tc = Select(yMajor, Select(yPositive, dz, negate(dz)), negate(dy));
+    const __m128 positive = Select(xMajor, xPositive, Select(yMajor, yPositive, zPositive));
+    const __m128i axis = _mm_or_si128(_mm_and_si128(_mm_castps_si128(yMajor), _mm_set1_epi32(2)),
+                                      _mm_and_si128(_mm_castps_si128(zMajor), _mm_set1_epi32(4)));
+    face = _mm_or_si128(axis, _mm_andnot_si128(_mm_castps_si128(positive), _mm_set1_epi32(1)));
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), centre = _mm_set1_ps(0.5f);
+    const __m128 usable = _mm_cmpgt_ps(major, zero);  // false for the zero direction and NaN
+    s = Select(usable, _mm_div_ps(_mm_add_ps(_mm_div_ps(sc, major), one), two), centre);
+    t = Select(usable, _mm_div_ps(_mm_add_ps(_mm_div_ps(tc, major), one), two), centre);
+}
+
+// Linear filtering of 32-bit cube faces four pixels at a time, as SampleLinear32 filters a plane.
+template <TexelFetch Fetch, DWORD AlphaFill>
+void SampleCubeLinear32(const Sampler& s, const float* u, const float* v, const float* w, int count, DWORD* out)
+{
+    const float size = float(s.width);
+    const auto texel = [](const TextureLevelView& face, int x, int y) {
+        DWORD t;
+        std::memcpy(&t, face.bits + std::ptrdiff_t(y) * face.pitch + 4 * std::ptrdiff_t(x), 4);
+        return int(t | AlphaFill);
+    };
+    int start = 0;
+    for (; start + 4 <= count; start += 4) {
+        __m128i faces, iu, iv, wu, wv;
+        __m128 fs, ft;
+        CubeFaces4(u + start, v + start, w + start, faces, fs, ft);
+        alignas(16) float ss[4], ts[4];
+        _mm_store_ps(ss, fs);
+        _mm_store_ps(ts, ft);
+        TexelCoordinates4(ss, size, iu, wu);
+        TexelCoordinates4(ts, size, iv, wv);
+        alignas(16) int fk[4], us[4], vs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(fk), faces);
+        _mm_store_si128(reinterpret_cast<__m128i*>(us), iu);
+        _mm_store_si128(reinterpret_cast<__m128i*>(vs), iv);
+        int t[4][4];
+        for (int k = 0; k < 4; ++k) {
+            const TextureLevelView& face = s.faces[fk[k]];
+            const int x0 = ClampIndex(us[k], s.width), x1 = ClampIndex(us[k] + 1, s.width);
+            const int y0 = ClampIndex(vs[k], s.width), y1 = ClampIndex(vs[k] + 1, s.width);
+            t[k][0] = texel(face, x0, y0);
+            t[k][1] = texel(face, x1, y0);
+            t[k][2] = texel(face, x0, y1);
+            t[k][3] = texel(face, x1, y1);
+        }
+        const auto gather = [&t](int corner) {
+            return _mm_setr_epi32(t[0][corner], t[1][corner], t[2][corner], t[3][corner]);
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start),
+                         Bilinear4(gather(0), gather(1), gather(2), gather(3), wu, wv));
+    }
+    SampleCube<Fetch, true>(s, u + start, v + start, w + start, count - start, out + start);
+}
+
 // Volume textures: point sampling picks one texel of one slice; linear filtering filters the two
 // nearest slices as a two-dimensional texture is filtered and then mixes them in 1/256 steps.
 template <TexelFetch Fetch>
@@ -372,12 +448,13 @@ inline DWORD VolumeTexel(const Sampler& s, int x, int y, int z)
     return Fetch(s.level.bits + std::ptrdiff_t(z) * s.level.slicePitch, s.level.pitch, UINT(x), UINT(y));
 }
 
-inline DWORD MixSlices(DWORD first, DWORD second, DWORD weight)
+// Corners of the near slice then of the far one, each top left, top right, bottom left, bottom right.
+inline DWORD Trilinear(const DWORD (&t)[8], DWORD fu, DWORD fv, DWORD fw)
 {
-    DWORD out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= Lerp256((first >> shift) & 0xFF, (second >> shift) & 0xFF, weight) << shift;
-    return out;
+    const __m128i nearSlice = BilinearWords(t[0], t[1], t[2], t[3], fu, fv);
+    const __m128i farSlice = BilinearWords(t[4], t[5], t[6], t[7], fu, fv);
+    const __m128i mixed = Lerp256Words(nearSlice, farSlice, _mm_set1_epi16(short(fw)));
+    return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
 }
 
 template <TexelFetch Fetch, bool Linear>
@@ -422,12 +499,12 @@ void SampleVolume(const Sampler& s, const float* u, const float* v, const float*
             AddressColumn(z0, n, s.depth, s.addressW, z0);
             AddressColumn(z1, n, s.depth, s.addressW, z1);
             for (int i = 0; i < n; ++i) {
-                const auto slice = [&](int z) {
-                    return BilinearSse2(VolumeTexel<Fetch>(s, x0[i], y0[i], z), VolumeTexel<Fetch>(s, x1[i], y0[i], z),
-                                        VolumeTexel<Fetch>(s, x0[i], y1[i], z), VolumeTexel<Fetch>(s, x1[i], y1[i], z),
-                                        wu[i], wv[i]);
-                };
-                out[start + i] = MixSlices(slice(z0[i]), slice(z1[i]), ww[i]);
+                const DWORD corners[8] = {
+                    VolumeTexel<Fetch>(s, x0[i], y0[i], z0[i]), VolumeTexel<Fetch>(s, x1[i], y0[i], z0[i]),
+                    VolumeTexel<Fetch>(s, x0[i], y1[i], z0[i]), VolumeTexel<Fetch>(s, x1[i], y1[i], z0[i]),
+                    VolumeTexel<Fetch>(s, x0[i], y0[i], z1[i]), VolumeTexel<Fetch>(s, x1[i], y0[i], z1[i]),
+                    VolumeTexel<Fetch>(s, x0[i], y1[i], z1[i]), VolumeTexel<Fetch>(s, x1[i], y1[i], z1[i])};
+                out[start + i] = Trilinear(corners, wu[i], wv[i], ww[i]);
             }
         }
     }
@@ -575,6 +652,10 @@ bool PrepareSampler(const StageState& stage, const TextureView& texture, UINT le
         sampler.sample = nullptr;
         sampler.sampleRow = nullptr;
         sampler.sample3 = row->cube[linear];
+        if (linear && FastPathsEnabled() && texture.format == D3DFMT_A8R8G8B8)
+            sampler.sample3 = SampleCubeLinear32<texel::FetchA8R8G8B8, 0>;
+        else if (linear && FastPathsEnabled() && texture.format == D3DFMT_X8R8G8B8)
+            sampler.sample3 = SampleCubeLinear32<texel::FetchX8R8G8B8, kOpaque>;
         return true;
     }
     if (texture.kind == TextureKind::Volume) {

@@ -1,5 +1,6 @@
 // Cube and volume textures drawn across whole targets, every pixel checked against the plain
 // samplers of cube_volume_reference.h.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "cube_volume_reference.h"
+#include "platform/d3d8/raster/fast_paths.h"
 #include "platform/d3d8/raster/sampler.h"
 #include "raster_test_support.h"
 
@@ -161,6 +163,61 @@ TEST(CubeFaces, TexelCentresOfEveryFaceLeadBackToThemselves)
     const CubeFaceCoordinates odd = CubeFaceOf(nan, 1, std::numeric_limits<float>::infinity());
     EXPECT_GE(odd.face, 0);
     EXPECT_LT(odd.face, 6);
+}
+
+// Linear filtering of 32-bit cube faces takes a shortcut four pixels at a time; runs of every
+// length up to a few vector steps, over directions of every kind, must give the general path's texels.
+TEST(CubeSampling, LinearShortcutForThirtyTwoBitFacesAgreesWithTheGeneralPath)
+{
+    struct Restore {
+        ~Restore() { EnableFastPaths(true); }
+    } restore;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float components[] = {-1e9f, -2.0f, -1.0f, -0.75f, -0.1f, -0.0f, 0.0f, 0.3f, 1.0f, 1.5f, 1e9f, nan, inf};
+    std::vector<float> xs, ys, zs;
+    for (const float x : components)
+        for (const float y : components)
+            for (const float z : components) {
+                xs.push_back(x);
+                ys.push_back(y);
+                zs.push_back(z);
+            }
+    for (int i = 0; i < 300; ++i) {  // and a spray of ordinary directions
+        xs.push_back(std::sin(float(i) * 0.37f) * 1.3f);
+        ys.push_back(std::cos(float(i) * 0.61f));
+        zs.push_back(std::sin(float(i) * 0.23f + 1.0f) * 0.9f);
+    }
+    CubeLevels cube = ScrambledCube(8);
+    for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+        TextureView view = cube.View();
+        view.format = format;
+        Sampler general, shortcut;
+        EnableFastPaths(false);
+        ASSERT_TRUE(PrepareSampler(StageState{}, view, 0, D3DTEXF_LINEAR, general));
+        EnableFastPaths(true);
+        ASSERT_TRUE(PrepareSampler(StageState{}, view, 0, D3DTEXF_LINEAR, shortcut));
+        ASSERT_NE(general.sample3, shortcut.sample3);
+        std::vector<DWORD> expected(xs.size()), sampled(xs.size());
+        general.sample3(general, xs.data(), ys.data(), zs.data(), int(xs.size()), expected.data());
+        for (size_t start = 0, run = 1; start < xs.size(); start += run, run = run % 11 + 1) {
+            const int count = int(std::min(run, xs.size() - start));
+            shortcut.sample3(shortcut, xs.data() + start, ys.data() + start, zs.data() + start, count,
+                             sampled.data() + start);
+        }
+        for (size_t i = 0; i < xs.size(); ++i)
+            ASSERT_EQ(sampled[i], expected[i])
+                << "format " << format << " at " << xs[i] << "," << ys[i] << "," << zs[i];
+        // Where the direction is an ordinary one, both are the plain sampler's answer.
+        if (format != D3DFMT_A8R8G8B8)
+            continue;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const float d[3] = {xs[i], ys[i], zs[i]};
+            const float major = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+            if (std::isfinite(d[0] + d[1] + d[2]) && major > 0.0f) {
+                ASSERT_EQ(sampled[i], ReferenceCube(cube.levels[0], true, d)) << d[0] << "," << d[1] << "," << d[2];
+            }
+        }
+    }
 }
 
 struct CubeLevelCase {
