@@ -58,6 +58,13 @@ TEST_F(TextMetricsTest, ExtentsAddAdvancesAndHaveTheCellHeight)
     EXPECT_EQ(Extent("").cx, 0);
     EXPECT_LT(Extent("ill").cx, Extent("WMW").cx);
 
+    // Kerning pairs from the face move closer; a fixed-pitch face has none.
+    UseFont(MakeFont("Arial", -40));
+    EXPECT_LT(Extent("AV").cx, Extent("A").cx + Extent("V").cx);
+    UseFont(MakeFont("Courier New", -40));
+    EXPECT_EQ(Extent("AV").cx, Extent("A").cx + Extent("V").cx);
+    UseFont(MakeFont("Arial", -16));
+
     // Bold is wider than regular, whether the face has a bold file or it is made by emboldening.
     const LONG regular = Extent("Bold text").cx;
     UseFont(MakeFont("Arial", -16, FW_BOLD));
