@@ -117,6 +117,59 @@ constexpr bool FieldFormatsAreUnsignedFields()
 }
 static_assert(FieldFormatsAreUnsignedFields(), "the field formats are unsigned bit fields of whole texels");
 
+// Shortcuts for one channel carried from a field of `from` bits to one of `to` bits, proven at
+// compile time against the codecs' arithmetic for every code and every rounding offset the rows
+// take (0.5 and the dither offsets (2m + 1) / 32).
+namespace field_shortcuts {
+
+// The codecs' code: widen, then scale, add the offset and truncate, each step in single precision.
+constexpr int ReferenceCode(UINT from, UINT to, std::uint32_t code, float offset)
+{
+    const float widened = float(code) * UnsignedRecip(int(from));
+    const float scaled = widened * UnsignedScale(int(to));
+    const float sum = scaled + offset;
+    return int(sum);
+}
+
+constexpr float RowOffset(int i) { return i == 16 ? 0.5f : float(2 * i + 1) / 32.0f; }
+
+// Equal widths: the code passes unchanged.
+constexpr bool CopiesCodes(UINT from, UINT to)
+{
+    if (from != to || from == 0)
+        return false;
+    for (std::uint32_t code = 0; code < (1u << from); ++code)
+        for (int i = 0; i <= 16; ++i)
+            if (ReferenceCode(from, to, code, RowOffset(i)) != int(code))
+                return false;
+    return true;
+}
+
+// The two multiplies by the reciprocal and the scale as one by their product.
+constexpr float OneFactor(UINT from, UINT to) { return UnsignedRecip(int(from)) * UnsignedScale(int(to)); }
+
+constexpr bool OneMultiplySuffices(UINT from, UINT to)
+{
+    if (from == 0 || to == 0)
+        return false;
+    for (std::uint32_t code = 0; code < (1u << from); ++code)
+        for (int i = 0; i <= 16; ++i) {
+            const float sum = float(code) * OneFactor(from, to) + RowOffset(i);
+            if (int(sum) != ReferenceCode(from, to, code, RowOffset(i)))
+                return false;
+        }
+    return true;
+}
+
+template <UINT kFrom, UINT kTo>
+inline constexpr bool kCopiesCodes = CopiesCodes(kFrom, kTo);
+template <UINT kFrom, UINT kTo>
+inline constexpr bool kOneMultiplySuffices = OneMultiplySuffices(kFrom, kTo);
+
+static_assert(kCopiesCodes<8, 8> && kCopiesCodes<5, 5> && kCopiesCodes<1, 1>, "equal widths copy their codes");
+
+}  // namespace field_shortcuts
+
 // The source bits a texel must hold (within usedBits) to decode exactly to `key`; false when no
 // texel of the layout does.
 bool FieldKeyBits(const FieldLayout& layout, const ZolkColor& key, std::uint32_t& bits);

@@ -82,16 +82,41 @@ ZOLK_AVX2 inline __m256 Luminance8(const Colors8& c)
     return _mm256_add_ps(_mm256_add_ps(blue, green), red);
 }
 
-template <FieldLayout L>
-ZOLK_AVX2 inline __m256i Encode8(const Colors8& c, __m256 offset)
+// One channel of the texels `t` into the destination field `To`, from the source field `From` that
+// holds it: by the shortcuts where they are proven exact, else from its widened value.
+template <FieldSpec From, FieldSpec To>
+ZOLK_AVX2 inline __m256i Carry8(__m256i t, __m256 widened, __m256 offset)
+{
+    using namespace field_shortcuts;
+    if constexpr (!To.present()) {
+        return _mm256_setzero_si256();
+    } else if constexpr (From.present() && kCopiesCodes<From.bits, To.bits>) {
+        const __m256i field = _mm256_and_si256(t, _mm256_set1_epi32(int(From.placedMask())));
+        if constexpr (To.shift >= From.shift)
+            return _mm256_slli_epi32(field, int(To.shift - From.shift));
+        else
+            return _mm256_srli_epi32(field, int(From.shift - To.shift));
+    } else if constexpr (From.present() && kOneMultiplySuffices<From.bits, To.bits>) {
+        const __m256i field =
+            _mm256_and_si256(_mm256_srli_epi32(t, int(From.shift)), _mm256_set1_epi32(int(From.mask())));
+        const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(field), _mm256_set1_ps(OneFactor(From.bits, To.bits)));
+        return _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(scaled, offset)), int(To.shift));
+    } else {
+        return Narrow8<To, false>(widened, offset);
+    }
+}
+
+template <FieldLayout From, FieldLayout To>
+ZOLK_AVX2 inline __m256i Encode8(__m256i t, const Colors8& c, __m256 offset)
 {
     __m256i colour;
-    if constexpr (L.grey)
-        colour = Narrow8<L.r, true>(Luminance8(c), offset);
+    if constexpr (To.grey)
+        colour = Narrow8<To.r, true>(Luminance8(c), offset);
     else
-        colour = _mm256_or_si256(_mm256_or_si256(Narrow8<L.r, false>(c.r, offset), Narrow8<L.g, false>(c.g, offset)),
-                                 Narrow8<L.b, false>(c.b, offset));
-    return _mm256_or_si256(colour, Narrow8<L.a, false>(c.a, offset));
+        colour =
+            _mm256_or_si256(_mm256_or_si256(Carry8<From.r, To.r>(t, c.r, offset), Carry8<From.g, To.g>(t, c.g, offset)),
+                            Carry8<From.b, To.b>(t, c.b, offset));
+    return _mm256_or_si256(colour, Carry8<From.a, To.a>(t, c.a, offset));
 }
 
 template <int S, int D, bool kKeyed>
@@ -108,7 +133,7 @@ struct Avx2FieldRow {
         UINT x = 0;
         for (; x + 8 <= count; x += 8) {
             const __m256i t = Load8<kFrom.bytes>(src + kFrom.bytes * x);
-            __m256i out = Encode8<kTo>(Decode8<kFrom>(t), offset);
+            __m256i out = Encode8<kFrom, kTo>(t, Decode8<kFrom>(t), offset);
             if constexpr (kKeyed)
                 out = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, used), keyBits), out);
             Store8<kTo.bytes>(dst + kTo.bytes * x, out);
