@@ -152,6 +152,12 @@ TEST_F(RenderToEnvMapTest, EveryMapKindRestoresTheCallerAndReleasesItsTextures)
 
 TEST_F(RenderToEnvMapTest, EndRightAfterBeginRestoresAndCopiesNothing)
 {
+    // An earlier map leaves the scratch target of a managed first destination behind.
+    ComPtr<IDirect3DTexture8> earlier = Map(0, D3DPOOL_MANAGED);
+    ASSERT_EQ(map->BeginParabolic(earlier.Get(), nullptr), S_OK);
+    RenderFaces();
+    ASSERT_EQ(map->End(), S_OK);
+
     ComPtr<IDirect3DTexture8> first = Map(0, D3DPOOL_MANAGED), second = Map(D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
     ComPtr<IDirect3DCubeTexture8> cube = Cube(D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
     SetCallerState();

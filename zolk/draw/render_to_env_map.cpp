@@ -229,6 +229,9 @@ HRESULT RenderToEnvMap::FinishFace()
     if (!m_inFace)
         return S_OK;
     ZOLK_TRY(m_device->EndScene());
+    // The face's scene is closed now; were it left open after a later failure, every later
+    // BeginFace and End would fail on the device's EndScene and the map could never end.
+    m_inFace = false;
     if (!m_faceTargetIsRenderTarget) {
         ComPtr<IDirect3DSurface8> own;
         ZOLK_TRY(FaceSurface(m_currentFace, own));
@@ -236,7 +239,6 @@ HRESULT RenderToEnvMap::FinishFace()
     }
     if (m_mode != Mode::Cube)
         ZOLK_TRY(ProjectFace(m_currentFace));
-    m_inFace = false;
     return S_OK;
 }
 
