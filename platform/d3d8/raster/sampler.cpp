@@ -5,91 +5,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d8/raster/cube_sampling.h"
 #include "platform/d3d8/raster/fast_paths.h"
 #include "platform/d3d8/raster/packed_runs.h"
+#include "platform/d3d8/raster/sampler_kernels.h"
+#include "platform/d3d8/raster/volume_sampling.h"
 
 namespace zolk::platform::raster {
-namespace {
 
-constexpr int kBorder = -1;
+namespace sampling {
 
-using DecodeRunFunction = void (*)(const BYTE* texels, int count, DWORD* out);
-
-// A texel index for any integer coordinate, or kBorder.
-inline int Address(int i, int size, DWORD mode)
-{
-    switch (mode) {
-    case D3DTADDRESS_WRAP: {
-        const int r = i % size;
-        return r < 0 ? r + size : r;
-    }
-    case D3DTADDRESS_MIRROR: {
-        int r = i % (2 * size);
-        if (r < 0)
-            r += 2 * size;
-        return r < size ? r : 2 * size - 1 - r;
-    }
-    case D3DTADDRESS_BORDER:
-        return (i < 0 || i >= size) ? kBorder : i;
-    case D3DTADDRESS_MIRRORONCE:
-        i = i < 0 ? -1 - i : i;
-        return i >= size ? size - 1 : i;
-    default:  // clamp
-        return i < 0 ? 0 : (i >= size ? size - 1 : i);
-    }
-}
-
-inline float Limit(float t) { return LimitCoordinate(t); }
-
-template <TexelFetch Fetch>
-inline DWORD Texel(const Sampler& s, int x, int y)
-{
-    if (x == kBorder || y == kBorder)
-        return s.border;
-    return Fetch(s.level.bits, s.level.pitch, UINT(x), UINT(y));
-}
-
-// Two passes in 1/256 steps, each rounded: across (u) then down (v). Every intermediate fits
-// 16 bits, which lets the SIMD version work on words.
-inline DWORD Lerp256(DWORD a, DWORD b, DWORD w) { return (a * (256 - w) + b * w + 128) >> 8; }
-
-inline DWORD Bilinear(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
-{
-    DWORD out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const DWORD top = Lerp256((t00 >> shift) & 0xFF, (t10 >> shift) & 0xFF, fu);
-        const DWORD bottom = Lerp256((t01 >> shift) & 0xFF, (t11 >> shift) & 0xFF, fu);
-        out |= Lerp256(top, bottom, fv) << shift;
-    }
-    return out;
-}
-
-// The same arithmetic on the four channels of one pixel at once, left in words 0-3.
-inline __m128i BilinearWords(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi16(128);
-    // Words 0-3: the top row's texels, 4-7: the bottom row's; left texels in one register, right in the other.
-    const __m128i left =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t01))), zero);
-    const __m128i right =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t10)), _mm_cvtsi32_si128(int(t11))), zero);
-    const __m128i wu = _mm_set1_epi16(short(fu)), wu0 = _mm_set1_epi16(short(256 - fu));
-    __m128i across = _mm_add_epi16(_mm_mullo_epi16(left, wu0), _mm_mullo_epi16(right, wu));
-    across = _mm_srli_epi16(_mm_add_epi16(across, round), 8);
-    const __m128i bottom = _mm_unpackhi_epi64(across, across);
-    __m128i down = _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(short(256 - fv))),
-                                 _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fv))));
-    return _mm_srli_epi16(_mm_add_epi16(down, round), 8);
-}
-
-inline DWORD BilinearSse2(DWORD t00, DWORD t10, DWORD t01, DWORD t11, DWORD fu, DWORD fv)
-{
-    const __m128i down = BilinearWords(t00, t10, t01, t11, fu, fv);
-    return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
-}
-
-// Texel indices for a run of coordinates, the addressing mode decided outside the loop.
 void AddressColumn(const int* in, int count, int size, DWORD mode, int* out)
 {
     switch (mode) {
@@ -110,7 +35,21 @@ void AddressColumn(const int* in, int count, int size, DWORD mode, int* out)
     }
 }
 
-constexpr int kChunk = 64;
+}  // namespace sampling
+
+namespace {
+
+using namespace sampling;
+
+using DecodeRunFunction = void (*)(const BYTE* texels, int count, DWORD* out);
+
+template <TexelFetch Fetch>
+inline DWORD Texel(const Sampler& s, int x, int y)
+{
+    if (x == kBorder || y == kBorder)
+        return s.border;
+    return Fetch(s.level.bits, s.level.pitch, UINT(x), UINT(y));
+}
 
 template <TexelFetch Fetch>
 void SamplePoint(const Sampler& s, const float* u, const float* v, int count, DWORD* out)
@@ -208,48 +147,6 @@ inline int AddressWithoutBorder(int i, int size)
         return i < 0 ? 0 : (i >= size ? size - 1 : i);
 }
 
-// Each pixel's weight (0..256) spread over the four words of its channels, for pixels 0-1 and 2-3.
-inline void SpreadWeights(__m128i weights, __m128i& low, __m128i& high)
-{
-    const __m128i words = _mm_packs_epi32(weights, _mm_setzero_si128());
-    const __m128i pairs = _mm_unpacklo_epi16(words, words);  // w0 w0 w1 w1 w2 w2 w3 w3
-    low = _mm_unpacklo_epi32(pairs, pairs);
-    high = _mm_unpackhi_epi32(pairs, pairs);
-}
-
-// (a * (256 - w) + b * w + 128) >> 8 on words; no sum passes 255 * 256 + 128.
-inline __m128i Lerp256Words(__m128i a, __m128i b, __m128i w)
-{
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)), _mm_mullo_epi16(b, w));
-    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
-}
-
-inline __m128i Bilinear4(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i wu, __m128i wv)
-{
-    const __m128i zero = _mm_setzero_si128();
-    __m128i uLow, uHigh, vLow, vHigh;
-    SpreadWeights(wu, uLow, uHigh);
-    SpreadWeights(wv, vLow, vHigh);
-    const auto lo = [zero](__m128i t) { return _mm_unpacklo_epi8(t, zero); };
-    const auto hi = [zero](__m128i t) { return _mm_unpackhi_epi8(t, zero); };
-    const __m128i low = Lerp256Words(Lerp256Words(lo(t00), lo(t10), uLow), Lerp256Words(lo(t01), lo(t11), uLow), vLow);
-    const __m128i high =
-        Lerp256Words(Lerp256Words(hi(t00), hi(t10), uHigh), Lerp256Words(hi(t01), hi(t11), uHigh), vHigh);
-    return _mm_packus_epi16(low, high);
-}
-
-// Limit, FloorToInt and the weight of the scalar path on four coordinates: the same operations
-// in the same order, so the same values.
-inline void TexelCoordinates4(const float* t, float size, __m128i& index, __m128i& weight)
-{
-    const __m128 limit = _mm_set1_ps(kCoordinateLimit);
-    __m128 f = _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(t), _mm_set1_ps(size)), _mm_set1_ps(0.5f));
-    f = _mm_max_ps(_mm_min_ps(f, limit), _mm_sub_ps(_mm_setzero_ps(), limit));  // NaN becomes the limit
-    const __m128i truncated = _mm_cvttps_epi32(f);
-    index = _mm_add_epi32(truncated, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(truncated))));
-    weight = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(index)), _mm_set1_ps(256.0f)));
-}
-
 template <DWORD AlphaFill, DWORD ModeU, DWORD ModeV>
 void SampleLinear32(const Sampler& s, const float* u, const float* v, int count, DWORD* out)
 {
@@ -310,7 +207,6 @@ constexpr Linear32Row Linear32()
     return {AlphaFill, ModeU, ModeV, SampleLinear32<AlphaFill, ModeU, ModeV>};
 }
 
-constexpr DWORD kOpaque = 0xFF000000u;
 constexpr Linear32Row kLinear32[] = {
     // clang-format off
     Linear32<0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(),      Linear32<0, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(),
@@ -337,177 +233,6 @@ SampleSpanFunction FindLinear32(D3DFORMAT format, const Sampler& sampler)
         if (row.alphaFill == fill && row.addressU == sampler.addressU && row.addressV == sampler.addressV)
             return row.sample;
     return nullptr;
-}
-
-// Cube textures: each pixel's direction picks a face, whose texels are then point sampled or
-// filtered from the four nearest, clamped at the face's edges.
-inline int ClampIndex(int i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
-
-template <TexelFetch Fetch, bool Linear>
-void SampleCube(const Sampler& s, const float* u, const float* v, const float* w, int count, DWORD* out)
-{
-    const int size = s.width;
-    const float scale = float(size);
-    for (int i = 0; i < count; ++i) {
-        const CubeFaceCoordinates c = CubeFaceOf(u[i], v[i], w[i]);
-        const TextureLevelView& face = s.faces[c.face];
-        if constexpr (!Linear) {
-            const int x = ClampIndex(FloorToInt(Limit(c.s * scale)), size);
-            const int y = ClampIndex(FloorToInt(Limit(c.t * scale)), size);
-            out[i] = Fetch(face.bits, face.pitch, UINT(x), UINT(y));
-        } else {
-            const float fu = Limit(c.s * scale - 0.5f), fv = Limit(c.t * scale - 0.5f);
-            const int iu = FloorToInt(fu), iv = FloorToInt(fv);
-            const DWORD wu = DWORD((fu - float(iu)) * 256.0f), wv = DWORD((fv - float(iv)) * 256.0f);
-            const UINT x0 = UINT(ClampIndex(iu, size)), x1 = UINT(ClampIndex(iu + 1, size));
-            const UINT y0 = UINT(ClampIndex(iv, size)), y1 = UINT(ClampIndex(iv + 1, size));
-            out[i] = BilinearSse2(Fetch(face.bits, face.pitch, x0, y0), Fetch(face.bits, face.pitch, x1, y0),
-                                  Fetch(face.bits, face.pitch, x0, y1), Fetch(face.bits, face.pitch, x1, y1), wu, wv);
-        }
-    }
-}
-
-// CubeFaceOf on four directions: the same comparisons and the same arithmetic in each lane.
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-
-inline void CubeFaces4(const float* x, const float* y, const float* z, __m128i& face, __m128& s, __m128& t)
-{
-    const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
-    const __m128 dx = _mm_loadu_ps(x), dy = _mm_loadu_ps(y), dz = _mm_loadu_ps(z);
-    const __m128 ax = _mm_andnot_ps(sign, dx), ay = _mm_andnot_ps(sign, dy), az = _mm_andnot_ps(sign, dz);
-    const __m128 xMajor = _mm_and_ps(_mm_cmpge_ps(ax, ay), _mm_cmpge_ps(ax, az));
-    const __m128 yMajor = _mm_andnot_ps(xMajor, _mm_cmpge_ps(ay, az));
-    const __m128 zMajor = _mm_andnot_ps(_mm_or_ps(xMajor, yMajor), _mm_cmpeq_ps(zero, zero));
-    const __m128 xPositive = _mm_cmpge_ps(dx, zero), yPositive = _mm_cmpge_ps(dy, zero);
-    const __m128 zPositive = _mm_cmpge_ps(dz, zero);
-    const auto negate = [sign](__m128 v) { return _mm_xor_ps(v, sign); };
-    const __m128 major = Select(xMajor, ax, Select(yMajor, ay, az));
-    const __m128 sc =
-        Select(xMajor, Select(xPositive, negate(dz), dz), Select(yMajor, dx, Select(zPositive, dx, negate(dx))));
-    const __m128 tc = Select(yMajor, Select(yPositive, dz, negate(dz)), negate(dy));
-    const __m128 positive = Select(xMajor, xPositive, Select(yMajor, yPositive, zPositive));
-    const __m128i axis = _mm_or_si128(_mm_and_si128(_mm_castps_si128(yMajor), _mm_set1_epi32(2)),
-                                      _mm_and_si128(_mm_castps_si128(zMajor), _mm_set1_epi32(4)));
-    face = _mm_or_si128(axis, _mm_andnot_si128(_mm_castps_si128(positive), _mm_set1_epi32(1)));
-    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), centre = _mm_set1_ps(0.5f);
-    const __m128 usable = _mm_cmpgt_ps(major, zero);  // false for the zero direction and NaN
-    s = Select(usable, _mm_div_ps(_mm_add_ps(_mm_div_ps(sc, major), one), two), centre);
-    t = Select(usable, _mm_div_ps(_mm_add_ps(_mm_div_ps(tc, major), one), two), centre);
-}
-
-// Linear filtering of 32-bit cube faces four pixels at a time, as SampleLinear32 filters a plane.
-template <TexelFetch Fetch, DWORD AlphaFill>
-void SampleCubeLinear32(const Sampler& s, const float* u, const float* v, const float* w, int count, DWORD* out)
-{
-    const float size = float(s.width);
-    const auto texel = [](const TextureLevelView& face, int x, int y) {
-        DWORD t;
-        std::memcpy(&t, face.bits + std::ptrdiff_t(y) * face.pitch + 4 * std::ptrdiff_t(x), 4);
-        return int(t | AlphaFill);
-    };
-    int start = 0;
-    for (; start + 4 <= count; start += 4) {
-        __m128i faces, iu, iv, wu, wv;
-        __m128 fs, ft;
-        CubeFaces4(u + start, v + start, w + start, faces, fs, ft);
-        alignas(16) float ss[4], ts[4];
-        _mm_store_ps(ss, fs);
-        _mm_store_ps(ts, ft);
-        TexelCoordinates4(ss, size, iu, wu);
-        TexelCoordinates4(ts, size, iv, wv);
-        alignas(16) int fk[4], us[4], vs[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(fk), faces);
-        _mm_store_si128(reinterpret_cast<__m128i*>(us), iu);
-        _mm_store_si128(reinterpret_cast<__m128i*>(vs), iv);
-        int t[4][4];
-        for (int k = 0; k < 4; ++k) {
-            const TextureLevelView& face = s.faces[fk[k]];
-            const int x0 = ClampIndex(us[k], s.width), x1 = ClampIndex(us[k] + 1, s.width);
-            const int y0 = ClampIndex(vs[k], s.width), y1 = ClampIndex(vs[k] + 1, s.width);
-            t[k][0] = texel(face, x0, y0);
-            t[k][1] = texel(face, x1, y0);
-            t[k][2] = texel(face, x0, y1);
-            t[k][3] = texel(face, x1, y1);
-        }
-        const auto gather = [&t](int corner) {
-            return _mm_setr_epi32(t[0][corner], t[1][corner], t[2][corner], t[3][corner]);
-        };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start),
-                         Bilinear4(gather(0), gather(1), gather(2), gather(3), wu, wv));
-    }
-    SampleCube<Fetch, true>(s, u + start, v + start, w + start, count - start, out + start);
-}
-
-// Volume textures: point sampling picks one texel of one slice; linear filtering filters the two
-// nearest slices as a two-dimensional texture is filtered and then mixes them in 1/256 steps.
-template <TexelFetch Fetch>
-inline DWORD VolumeTexel(const Sampler& s, int x, int y, int z)
-{
-    if (x == kBorder || y == kBorder || z == kBorder)
-        return s.border;
-    return Fetch(s.level.bits + std::ptrdiff_t(z) * s.level.slicePitch, s.level.pitch, UINT(x), UINT(y));
-}
-
-// Corners of the near slice then of the far one, each top left, top right, bottom left, bottom right.
-inline DWORD Trilinear(const DWORD (&t)[8], DWORD fu, DWORD fv, DWORD fw)
-{
-    const __m128i nearSlice = BilinearWords(t[0], t[1], t[2], t[3], fu, fv);
-    const __m128i farSlice = BilinearWords(t[4], t[5], t[6], t[7], fu, fv);
-    const __m128i mixed = Lerp256Words(nearSlice, farSlice, _mm_set1_epi16(short(fw)));
-    return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
-}
-
-template <TexelFetch Fetch, bool Linear>
-void SampleVolume(const Sampler& s, const float* u, const float* v, const float* w, int count, DWORD* out)
-{
-    const float width = float(s.width), height = float(s.height), depth = float(s.depth);
-    for (int start = 0; start < count; start += kChunk) {
-        const int n = count - start < kChunk ? count - start : kChunk;
-        int x0[kChunk], y0[kChunk], z0[kChunk];
-        if constexpr (!Linear) {
-            for (int i = 0; i < n; ++i) {
-                x0[i] = FloorToInt(Limit(u[start + i] * width));
-                y0[i] = FloorToInt(Limit(v[start + i] * height));
-                z0[i] = FloorToInt(Limit(w[start + i] * depth));
-            }
-            AddressColumn(x0, n, s.width, s.addressU, x0);
-            AddressColumn(y0, n, s.height, s.addressV, y0);
-            AddressColumn(z0, n, s.depth, s.addressW, z0);
-            for (int i = 0; i < n; ++i)
-                out[start + i] = VolumeTexel<Fetch>(s, x0[i], y0[i], z0[i]);
-        } else {
-            int x1[kChunk], y1[kChunk], z1[kChunk];
-            DWORD wu[kChunk], wv[kChunk], ww[kChunk];
-            for (int i = 0; i < n; ++i) {
-                const float fu = Limit(u[start + i] * width - 0.5f);
-                const float fv = Limit(v[start + i] * height - 0.5f);
-                const float fw = Limit(w[start + i] * depth - 0.5f);
-                x0[i] = FloorToInt(fu);
-                y0[i] = FloorToInt(fv);
-                z0[i] = FloorToInt(fw);
-                wu[i] = DWORD((fu - float(x0[i])) * 256.0f);
-                wv[i] = DWORD((fv - float(y0[i])) * 256.0f);
-                ww[i] = DWORD((fw - float(z0[i])) * 256.0f);
-                x1[i] = x0[i] + 1;
-                y1[i] = y0[i] + 1;
-                z1[i] = z0[i] + 1;
-            }
-            AddressColumn(x0, n, s.width, s.addressU, x0);
-            AddressColumn(x1, n, s.width, s.addressU, x1);
-            AddressColumn(y0, n, s.height, s.addressV, y0);
-            AddressColumn(y1, n, s.height, s.addressV, y1);
-            AddressColumn(z0, n, s.depth, s.addressW, z0);
-            AddressColumn(z1, n, s.depth, s.addressW, z1);
-            for (int i = 0; i < n; ++i) {
-                const DWORD corners[8] = {
-                    VolumeTexel<Fetch>(s, x0[i], y0[i], z0[i]), VolumeTexel<Fetch>(s, x1[i], y0[i], z0[i]),
-                    VolumeTexel<Fetch>(s, x0[i], y1[i], z0[i]), VolumeTexel<Fetch>(s, x1[i], y1[i], z0[i]),
-                    VolumeTexel<Fetch>(s, x0[i], y0[i], z1[i]), VolumeTexel<Fetch>(s, x1[i], y0[i], z1[i]),
-                    VolumeTexel<Fetch>(s, x0[i], y1[i], z1[i]), VolumeTexel<Fetch>(s, x1[i], y1[i], z1[i])};
-                out[start + i] = Trilinear(corners, wu[i], wv[i], ww[i]);
-            }
-        }
-    }
 }
 
 struct SamplerRow {
