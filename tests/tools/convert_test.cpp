@@ -238,6 +238,23 @@ TEST_F(ToolTest, ConvertOnTwoWorkersWritesWhatOneWorkerWrites)
     }
 }
 
+TEST_F(ToolTest, ConvertShowsProgressOnlyOnATerminal)
+{
+    WriteImage("a.bmp", ZOLK_IMAGE_FILE_BMP, 8, 8, Gradient);
+    WriteImage("b.bmp", ZOLK_IMAGE_FILE_BMP, 8, 8, Gradient);
+    std::filesystem::create_directory(Path("out"));
+    const RunResult shown = RunOnTerminal({"convert", "-j", "2", "-d", "out", "a.bmp", "b.bmp"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("] 2/2 files"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" left"), std::string::npos) << shown.err;
+    // The bar is cleared at the end, so the prompt comes back on an empty line.
+    EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+
+    const RunResult quiet = RunOnTerminal({"convert", "-q", "-d", "out", "a.bmp", "b.bmp"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST_F(ToolTest, ConvertRefusesTwoInputsForOneOutput)
 {
     WriteImage("same.bmp", ZOLK_IMAGE_FILE_BMP, 4, 4, Gradient);

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pty.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -72,6 +74,49 @@ RunResult ToolTest::Run(const std::vector<std::string>& arguments, const std::st
     result.err = ReadText(".stderr");
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
+    return result;
+}
+
+RunResult ToolTest::RunOnTerminal(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    std::string program = ZOLK_TOOL_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int terminal = -1;
+    int side = -1;
+    RunResult result;
+    if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, side, 2);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+    posix_spawn_file_actions_addchdir_np(&actions, m_folder.c_str());
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(side);
+    if (spawned == 0) {
+        // Reading ends with an error once the program has closed its side.
+        char chunk[4096];
+        for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;)
+            result.err.append(chunk, std::size_t(got));
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+        ADD_FAILURE() << "cannot run " << program;
+    }
+    close(terminal);
     return result;
 }
 

@@ -36,6 +36,9 @@ protected:
     // there) or empty.
     RunResult Run(const std::vector<std::string>& arguments, const std::string& input = {});
 
+    // Runs zolk with standard error on a pseudo-terminal; `err` is what the terminal received.
+    RunResult RunOnTerminal(const std::vector<std::string>& arguments);
+
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
     void WriteText(const std::string& name, const std::string& text) const;
     std::string ReadText(const std::string& name) const;
