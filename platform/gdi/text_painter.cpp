@@ -36,8 +36,10 @@ void TextPainter::FillRect(int left, int top, int right, int bottom, std::uint32
     top = std::max<int>(top, m_clip.top);
     right = std::min<int>(right, m_clip.right);
     bottom = std::min<int>(bottom, m_clip.bottom);
+    if (left >= right)
+        return;
     for (int y = top; y < bottom; ++y)
-        std::fill(m_bitmap.Row(y) + left, m_bitmap.Row(y) + std::max(left, right), pixel);
+        std::fill(m_bitmap.Row(y) + left, m_bitmap.Row(y) + right, pixel);
 }
 
 void TextPainter::DrawGlyph(const Glyph& glyph, int penX, int baseline)
@@ -68,9 +70,15 @@ void PaintLayout(const DeviceContext& dc, FontFace& face, const TextLayout& layo
     const FaceMetrics& m = face.Metrics();
     const LOGFONTW& description = dc.m_font->Description();
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        // Lines wholly above or below the clip are skipped, which also keeps the sums in range.
+        const long long lineTop = top + static_cast<long long>(i) * layout.lineHeight;
+        if (lineTop >= painter.Clip().bottom)
+            break;
+        if (lineTop + m.Height() <= painter.Clip().top)
+            continue;
         const TextLine& line = layout.lines[i];
         const int x = lineLefts[i];
-        const int y = top + static_cast<int>(i) * layout.lineHeight;
+        const int y = static_cast<int>(lineTop);
         const int baseline = y + m.ascent;
         if (dc.m_bkMode == OPAQUE)
             painter.FillRect(x, y, x + line.width, y + m.Height(), painter.BackgroundPixel());

@@ -17,6 +17,8 @@ public:
     void DrawGlyph(const Glyph& glyph, int penX, int baseline);
     std::uint32_t TextPixel() const { return m_text; }
     std::uint32_t BackgroundPixel() const { return m_background; }
+    // The clip rectangle within the bitmap.
+    const RECT& Clip() const { return m_clip; }
 
 private:
     const Bitmap& m_bitmap;
