@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include "platform/d3d8/d3d8.h"
@@ -240,14 +241,25 @@ double MeanSeconds(void (*body)(), int repeats)
 double g_plainJpegSeconds = 0;
 double g_plainPngSeconds = 0;
 
+// Page faults of this thread: memory met for the first time costs a fault per page, which the
+// processor time includes, so the counter shows whether two benchmarks wrote equally fresh memory.
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 template <class Body>
 double Measure(benchmark::State& state, Body body)
 {
     TheFiles();
+    const long faults = ThreadPageFaults();
     const double start = ThreadSeconds();
     for (auto _ : state)
         body();
     const double perIteration = (ThreadSeconds() - start) / double(state.iterations());
+    state.counters["faults"] = double(ThreadPageFaults() - faults) / double(state.iterations());
     state.counters["Mpix/s"] =
         benchmark::Counter(double(kWidth) * kHeight * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
     return perIteration;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -84,22 +85,39 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// Page faults of this thread: memory met for the first time costs a fault per page, which the
+// processor time includes, so the counters show whether both sides wrote equally fresh memory.
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+struct Timing {
+    double seconds;
+    double faults;
+};
+
 template <class Body>
-double MeanSeconds(Body body, int repeats)
+Timing MeanSeconds(Body body, int repeats)
 {
     body();
+    const long faults = ThreadPageFaults();
     const double start = ThreadSeconds();
     for (int i = 0; i < repeats; ++i)
         body();
-    return (ThreadSeconds() - start) / repeats;
+    return {(ThreadSeconds() - start) / repeats, double(ThreadPageFaults() - faults) / repeats};
 }
 
 template <class Body>
 double Measure(benchmark::State& state, Body body)
 {
+    const long faults = ThreadPageFaults();
     const double start = ThreadSeconds();
     for (auto _ : state)
         body();
+    state.counters["faults"] = double(ThreadPageFaults() - faults) / double(state.iterations());
     return (ThreadSeconds() - start) / double(state.iterations());
 }
 
@@ -162,10 +180,11 @@ void LoadBenchmark(benchmark::State& state, const std::vector<unsigned char>& fi
         state.SkipWithError("no device");
         return;
     }
-    const double memcpySeconds = MeanSeconds([&] { CopyIntoFreshMemory(file); }, 20);
+    const Timing copy = MeanSeconds([&] { CopyIntoFreshMemory(file); }, 20);
     const double seconds = Measure(state, [&] { Load(d.device.Get(), file, format); });
-    state.counters["vs_memcpy"] = seconds / memcpySeconds;
-    state.counters["memcpy_ms"] = memcpySeconds * 1e3;
+    state.counters["vs_memcpy"] = seconds / copy.seconds;
+    state.counters["memcpy_ms"] = copy.seconds * 1e3;
+    state.counters["memcpy_faults"] = copy.faults;
 }
 
 void BM_LoadA8R8G8B8Dds(benchmark::State& state) { LoadBenchmark(state, ArgbFile(), D3DFMT_A8R8G8B8); }
@@ -185,7 +204,7 @@ void BM_SaveA8R8G8B8TextureToDds(benchmark::State& state)
     }
     const std::string saved = ScratchPath("saved.dds"), plain = ScratchPath("plain.bin");
     const std::size_t bytes = ArgbFile().size();
-    const double writeSeconds = MeanSeconds([&] { PlainWrite(plain, bytes); }, 10);
+    const double writeSeconds = MeanSeconds([&] { PlainWrite(plain, bytes); }, 10).seconds;
     const double seconds = Measure(state, [&] {
         if (FAILED(ZolkSaveTextureToFileA(saved.c_str(), ZOLK_IMAGE_FILE_DDS, texture.Get(), nullptr)))
             std::abort();
