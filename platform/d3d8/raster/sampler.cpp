@@ -390,6 +390,12 @@ bool PrepareSampler(const StageState& stage, const TextureView& texture, UINT le
         sampler.sample = nullptr;
         sampler.sampleRow = nullptr;
         sampler.sample3 = row->volume[linear];
+        const bool border = stage.addressU == D3DTADDRESS_BORDER || stage.addressV == D3DTADDRESS_BORDER ||
+            stage.addressW == D3DTADDRESS_BORDER;
+        if (linear && !border && FastPathsEnabled() && texture.format == D3DFMT_A8R8G8B8)
+            sampler.sample3 = SampleVolumeLinear32<texel::FetchA8R8G8B8, 0>;
+        else if (linear && !border && FastPathsEnabled() && texture.format == D3DFMT_X8R8G8B8)
+            sampler.sample3 = SampleVolumeLinear32<texel::FetchX8R8G8B8, kOpaque>;
         return true;
     }
     sampler.sample = linear ? row->linear : row->point;

@@ -301,6 +301,69 @@ TEST_F(CubeVolumeTest, VolumeTexturesMatchTheReferenceInEveryAddressingMode)
     }
 }
 
+// Linear filtering of 32-bit volumes takes a shortcut four pixels at a time under every
+// addressing but the border: runs of many lengths, some across the span routine's chunks, must
+// give the general path's texels.
+TEST(VolumeSampling, LinearShortcutForThirtyTwoBitVolumesAgreesWithTheGeneralPath)
+{
+    struct Restore {
+        ~Restore() { EnableFastPaths(true); }
+    } restore;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = {-3.7f, -1.0f, -0.1f, 0.0f, 0.13f, 0.5f, 0.77f, 1.0f, 1.3f, 2.9f, 1e9f, -1e9f, nan, inf};
+    std::vector<float> us, vs, ws;
+    for (const float a : values)
+        for (const float b : values)
+            for (const float c : values) {
+                us.push_back(a);
+                vs.push_back(b);
+                ws.push_back(c);
+            }
+    const DWORD modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRRORONCE};
+    for (const VolumeShape shape : {VolumeShape{4, 4, 4}, VolumeShape{5, 3, 2}})
+        for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
+            for (size_t m = 0; m < std::size(modes); ++m) {
+                const std::vector<ReferenceImage> volume = {ScrambledImage(shape.width, shape.height, shape.depth, 7)};
+                TextureView view = VolumeView(volume);
+                view.format = format;
+                StageState stage;
+                stage.addressU = modes[m];
+                stage.addressV = modes[(m + 1) % std::size(modes)];
+                stage.addressW = modes[(m + 2) % std::size(modes)];
+                Sampler general, shortcut;
+                EnableFastPaths(false);
+                ASSERT_TRUE(PrepareSampler(stage, view, 0, D3DTEXF_LINEAR, general));
+                EnableFastPaths(true);
+                ASSERT_TRUE(PrepareSampler(stage, view, 0, D3DTEXF_LINEAR, shortcut));
+                ASSERT_NE(general.sample3, shortcut.sample3);
+                std::vector<DWORD> expected(us.size()), sampled(us.size());
+                general.sample3(general, us.data(), vs.data(), ws.data(), int(us.size()), expected.data());
+                size_t start = 0;
+                for (size_t run = 1; start < us.size(); run = run % 11 + 1) {
+                    const size_t length = run == 11 ? 150 : run;  // the longest runs cross chunks
+                    const int count = int(std::min(length, us.size() - start));
+                    shortcut.sample3(shortcut, us.data() + start, vs.data() + start, ws.data() + start, count,
+                                     sampled.data() + start);
+                    start += size_t(count);
+                }
+                for (size_t i = 0; i < us.size(); ++i)
+                    ASSERT_EQ(sampled[i], expected[i])
+                        << "format " << format << " modes " << stage.addressU << "," << stage.addressV << ","
+                        << stage.addressW << " at " << us[i] << "," << vs[i] << "," << ws[i];
+            }
+    // Border addressing keeps the general path, which knows the border colour.
+    const std::vector<ReferenceImage> volume = {ScrambledImage(2, 2, 2, 1)};
+    const TextureView view = VolumeView(volume);
+    StageState stage;
+    stage.addressW = D3DTADDRESS_BORDER;
+    Sampler general, withBorder;
+    EnableFastPaths(false);
+    ASSERT_TRUE(PrepareSampler(stage, view, 0, D3DTEXF_LINEAR, general));
+    EnableFastPaths(true);
+    ASSERT_TRUE(PrepareSampler(stage, view, 0, D3DTEXF_LINEAR, withBorder));
+    EXPECT_EQ(general.sample3, withBorder.sample3);
+}
+
 struct VolumeLevelCase {
     float uStep, wStep;  // per pixel across; v stays put
     size_t level;
