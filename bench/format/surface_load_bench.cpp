@@ -1,8 +1,8 @@
 // A 2048 x 1536 photograph converted between A8R8G8B8 or X8R8G8B8 and each 16-bit and smaller
 // format, and among the 16-bit formats, both ways, through ZolkLoadSurfaceFromMemory with
 // ZOLK_FILTER_NONE, plain and dithered, against a memcpy of the 32-bit image into memory already
-// written once, in the same run ("vs_memcpy"; the goal is at most 2). The ratios are printed as one
-// table when the run ends.
+// written once, timed beside each load ("vs_memcpy", processor time; the goal is at most 2). The
+// ratios are printed as one table when the run ends.
 //
 // The photograph is Debian's mate-backgrounds "nature/LadyBird.jpg" (2560 x 1600), cut to
 // 2048 x 1536; its alpha is a gradient, so that the alpha formats see every level.
@@ -148,23 +148,6 @@ void CopyImage()
     benchmark::ClobberMemory();
 }
 
-double g_memcpySeconds = 0;
-
-double MemcpySeconds()
-{
-    if (g_memcpySeconds > 0)
-        return g_memcpySeconds;
-    static const double seconds = [] {
-        constexpr int kRepeats = 50;
-        CopyImage();
-        const double start = ThreadSeconds();
-        for (int i = 0; i < kRepeats; ++i)
-            CopyImage();
-        return (ThreadSeconds() - start) / kRepeats;
-    }();
-    return seconds;
-}
-
 // Every ratio of the run, printed as a table when it ends.
 struct RatioTable {
     std::map<std::string, std::map<std::string, double>> rows;  // conversion -> plain / dithered
@@ -189,16 +172,6 @@ struct RatioTable {
     }
 };
 RatioTable g_table;
-
-void BM_Memcpy(benchmark::State& state)
-{
-    Photograph();
-    const double start = ThreadSeconds();
-    for (auto _ : state)
-        CopyImage();
-    g_memcpySeconds = (ThreadSeconds() - start) / double(state.iterations());
-    state.counters["vs_memcpy"] = 1;
-}
 
 zolk::ComPtr<IDirect3DDevice8> HeadlessDevice(zolk::ComPtr<IDirect3D8>& direct3d)
 {
@@ -272,10 +245,18 @@ void Convert(benchmark::State& state, Format from, Format to, DWORD filter)
         benchmark::ClobberMemory();
     };
     load();
-    const double start = ThreadSeconds();
-    for (auto _ : state)
+    // The copy runs beside every load, so that both see the same machine: on a shared one the
+    // time a copy takes drifts during a run.
+    double loadSeconds = 0, copySeconds = 0;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
         load();
-    const double ratio = (ThreadSeconds() - start) / double(state.iterations()) / MemcpySeconds();
+        const double loaded = ThreadSeconds();
+        CopyImage();
+        loadSeconds += loaded - start;
+        copySeconds += ThreadSeconds() - loaded;
+    }
+    const double ratio = loadSeconds / copySeconds;
     state.counters["vs_memcpy"] = ratio;
     g_table.rows[std::string(from.name) + " -> " + to.name][filter & ZOLK_FILTER_DITHER ? "dithered" : "plain"] = ratio;
 }
@@ -292,7 +273,6 @@ void Register(const Format& from, const Format& to)
 }
 
 const bool g_registered = [] {
-    benchmark::RegisterBenchmark("Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->MinTime(0.2);
     for (const Format& wide : kWide)
         for (const Format& small : kSmall) {
             Register(wide, small);
