@@ -182,9 +182,13 @@ template <template <int, int, bool> class Rows, int... I>
 constexpr FieldRowTable MakeFieldRowTable(std::integer_sequence<int, I...>)
 {
     // I runs over source, destination and keyed, the last fastest.
+    // A list rather than a fold over the comma: clang nests a fold of this many terms past its
+    // bracket depth.
     constexpr int n = kFieldFormatCount;
+    constexpr FusedRowFunction rows[] = {Rows<I / (2 * n), I / 2 % n, I % 2 != 0>::Convert...};
     FieldRowTable table{};
-    ((table[I / (2 * n)][I / 2 % n][I % 2] = Rows<I / (2 * n), I / 2 % n, I % 2 != 0>::Convert), ...);
+    for (int i = 0; i < int(sizeof...(I)); ++i)
+        table[i / (2 * n)][i / 2 % n][i % 2] = rows[i];
     return table;
 }
 template <template <int, int, bool> class Rows>
