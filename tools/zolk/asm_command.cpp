@@ -1,7 +1,6 @@
 // zolk asm: shader text to token streams, with messages in the form editors jump to.
 #include <cstdio>
 #include <cstring>
-#include <regex>
 
 #include "com_ref.h"
 #include "command_line.h"
@@ -40,20 +39,32 @@ std::span<const std::uint32_t> Words(IZolkBuffer* buffer)
     return {static_cast<const std::uint32_t*>(buffer->GetData()), buffer->GetSize() / 4};
 }
 
+// The number at the start of `text`, and the length of its digits (0 for none).
+std::size_t LeadingNumber(std::string_view text, unsigned long& value)
+{
+    std::size_t digits = 0;
+    value = 0;
+    while (digits < text.size() && digits < 9 && text[digits] >= '0' && text[digits] <= '9')
+        value = value * 10 + unsigned(text[digits++] - '0');
+    return digits;
+}
+
 // Messages that carry no place of their own (the validator's, which count instructions from 1)
 // get the file and, where the instruction is known, its line.
 std::string Placed(const std::string& message, const std::string& name, const std::vector<unsigned>& lines)
 {
+    unsigned long number = 0;
     // The assembler's own messages carry the line, after the file name it was not given.
-    static const std::regex placed(R"(^\(\d+\) : )");
-    if (std::regex_search(message, placed))
-        return name + message;
-    static const std::regex instruction(R"(instruction (\d+))");
-    std::smatch match;
-    if (std::regex_search(message, match, instruction)) {
-        const unsigned long index = std::stoul(match[1].str());
-        if (index >= 1 && index <= lines.size() && lines[index - 1] > 0)
-            return name + "(" + std::to_string(lines[index - 1]) + ") : " + message;
+    if (message.starts_with('(')) {
+        const std::size_t digits = LeadingNumber(std::string_view(message).substr(1), number);
+        if (digits > 0 && std::string_view(message).substr(1 + digits).starts_with(") : "))
+            return name + message;
+    }
+    constexpr std::string_view kInstruction = "instruction ";
+    if (const std::size_t at = message.find(kInstruction); at != std::string::npos) {
+        if (LeadingNumber(std::string_view(message).substr(at + kInstruction.size()), number) > 0 && number >= 1 &&
+            number <= lines.size() && lines[number - 1] > 0)
+            return name + "(" + std::to_string(lines[number - 1]) + ") : " + message;
     }
     return name + " : " + message;
 }
