@@ -88,7 +88,8 @@ Surface CodePattern(int format, bool everyPhase)
 {
     const UINT bytes = TexelBytes(format);
     const std::uint32_t codes = bytes == 4 ? 256 : 1u << (8 * bytes);
-    const std::uint32_t stride = kSanitized && codes > 256 ? 61 : 1;
+    // Under the sanitizers a stride of the codes at every phase; every code once stays whole.
+    const std::uint32_t stride = kSanitized && everyPhase && codes > 256 ? 61 : 1;
     const UINT height = (everyPhase ? 4 : 1) * ((codes / stride + 255) / 256);
     Surface s(format, 4 * 256 + 3, height, 0x5A);
     for (UINT y = 0; y < height; ++y)
