@@ -1,7 +1,9 @@
 // Text: DrawTextA/W of the GDI stand-in and IZolkFont's DrawTextA/W with any format flags, any
 // rectangle and any bytes as Windows-1252 or UTF-16 text, in a font of any face, size and style.
 // Checks what a caller can: DT_CALCRECT keeps the rectangle's top-left and gives a box no smaller
-// than empty, results are never negative, and every GDI object is gone again afterwards.
+// than empty, heights are never negative, and every GDI object is gone again afterwards. A single
+// line aligned to the bottom or centre answers the offset from the rectangle's top to the text's
+// bottom instead, which an upside-down rectangle makes negative.
 #include "fuzz_input.h"
 
 using namespace zolk;
@@ -84,9 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, format & 0x80000000u ? TRANSPARENT : OPAQUE);
     RECT gdiRect = rect;
+    const bool answersOffset =
+        (format & DT_SINGLELINE) && (format & (DT_BOTTOM | DT_VCENTER)) && !(format & DT_CALCRECT);
     const int gdiHeight = wide ? DrawTextW(dc, units.data(), count, &gdiRect, format)
                                : DrawTextA(dc, narrow.data(), count, &gdiRect, format);
-    if (gdiHeight < 0)
+    if (gdiHeight < 0 && !answersOffset)
         Fail("GDI gave a negative height");
     if ((format & DT_CALCRECT) && !(format & DT_TABSTOP))
         CheckCalcRect(rect, gdiRect, gdiHeight);
@@ -105,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int height = wide ? zolkFont->DrawTextW(units.data(), count, &fontRect, format, color)
                                 : zolkFont->DrawTextA(narrow.data(), count, &fontRect, format, color);
         device->EndScene();
-        if (height < 0)
+        if (height < 0 && !answersOffset)
             Fail("the font gave a negative height");
     }
     if (ZolkPlatformGdiObjectCount() != objectsBefore)
