@@ -85,7 +85,7 @@ void SampleRow(const Sampler& s, int x, int step, int y, int count, DWORD* out)
         }
         return;
     }
-    int xs[kChunk];
+    int xs[kChunk] = {};  // gcc cannot see that count > 0 fills what is read
     for (int i = 0; i < count; ++i)
         xs[i] = x + step * i;
     AddressColumn(xs, count, s.width, s.addressU, xs);
