@@ -165,8 +165,13 @@ void PixelPipeline::ChooseTexelRows()
     };
     const TextureView* texture = m_state.stages[0].texture;
     if (!m_fastPaths || m_stages.ActiveStages() != 1 || !m_samples[0] || texture->kind != TextureKind::Planar ||
-        !m_stages.ModulatesOnlyByDiffuse() || m_alphaTest || m_depthTest || !is32Bit(texture->format) ||
-        !is32Bit(m_color.format) || !aligned(m_targets.color.bits, m_targets.color.pitch))
+        !m_stages.ModulatesOnlyByDiffuse() || m_depthTest)
+        return;
+    // Any texel and target format, alpha test or not: a decoded texel run stands for the sampled
+    // and combined colours, then tested, blended and written as a chunk is.
+    m_decodedTexelRows = true;
+    if (m_alphaTest || !is32Bit(texture->format) || !is32Bit(m_color.format) ||
+        !aligned(m_targets.color.bits, m_targets.color.pitch))
         return;
     for (UINT level = 0; level < texture->levelCount && level < kMaxTextureLevels; ++level)
         if (!aligned(texture->levels[level].bits, texture->levels[level].pitch))
@@ -207,7 +212,8 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
     // Point sampling (chosen, or linear filtering that would only return texels) through planes
     // proven to land on texel centres: every pixel's texel follows from its position.
     m_triangleTexelRows = false;
-    if (m_texelRow && m_triangleSamples[0] && pointSamples[0] && g.constantColor && g.color == 0xFFFFFFFF) {
+    const bool rowsDrawable = m_texelRow || (m_decodedTexelRows && m_samplers[0].sampleRow);
+    if (rowsDrawable && m_triangleSamples[0] && pointSamples[0] && g.constantColor && g.color == 0xFFFFFFFF) {
         // Without perspective the rhw plane is flat (its slopes are exactly 0): every pixel's w is this one.
         const float w = 1.0f / g.rhw.Eval(g.originX, g.originY, g.originX, g.originY);
         m_triangleTexelRows = FindTexelGrid(g, g.attributes[kColorAttributes], g.attributes[kColorAttributes + 1], w,
@@ -219,7 +225,7 @@ void PixelPipeline::BeginTriangle(const Gradients& g)
 // pixel of either takes the texel its own triangle would give it.
 bool PixelPipeline::BeginTrianglePair(const Gradients& first, const Gradients& second)
 {
-    if (!m_texelRow)
+    if (!m_texelRow && !m_decodedTexelRows)
         return false;
     BeginTriangle(first);
     if (!m_triangleTexelRows)
@@ -322,10 +328,70 @@ bool PixelPipeline::ShadeTexelRow(int y, int x, int count)
     if (row < 0 || row >= sampler.height || std::min(x0, x1) < 0 || std::max(x0, x1) >= sampler.width)
         return false;
     const BYTE* texelRow = sampler.level.bits + std::ptrdiff_t(row) * sampler.level.pitch;
+    if (!m_texelRow) {
+        ShadeDecodedTexelRow(y, x, count, x0, row);
+        return true;
+    }
     BYTE* colorRow = m_targets.color.bits + std::ptrdiff_t(y) * m_targets.color.pitch;
     m_texelRow(reinterpret_cast<const DWORD*>(texelRow) + x0, grid.uStep, reinterpret_cast<DWORD*>(colorRow) + x, count,
                m_texelRowTexelAlpha, m_texelRowTargetAlpha);
     return true;
+}
+
+// The texel run is what sampling and the white-modulating stage give; no depth test runs here.
+void PixelPipeline::ShadeDecodedTexelRow(int y, int x, int count, int texelX, int texelY)
+{
+    const Sampler& sampler = m_samplers[0];
+    const int step = m_texelGrid.uStep;
+    BYTE mask[kSpanChunk];
+    DWORD texels[kSpanChunk];
+    for (int start = 0; start < count; start += kSpanChunk) {
+        const int n = std::min(kSpanChunk, count - start);
+        sampler.sampleRow(sampler, texelX + step * start, step, texelY, n, texels);
+        if (m_alphaTest) {
+            std::fill_n(mask, n, BYTE(1));
+            AlphaTest(texels, n, mask);
+        }
+        WriteColors(y, x + start, n, texels, m_alphaTest ? mask : nullptr);
+    }
+}
+
+void PixelPipeline::AlphaTest(const DWORD* color, int count, BYTE* mask) const
+{
+    DWORD alpha[kSpanChunk];
+    for (int i = 0; i < count; ++i)
+        alpha[i] = color[i] >> 24;
+    m_alphaTest(alpha, m_alphaReference, count, mask);
+}
+
+// Blends and writes the pixels that `mask` passes (all of them without a mask); the others keep
+// their bytes.
+void PixelPipeline::WriteColors(int y, int x, int count, const DWORD* color, const BYTE* mask)
+{
+    BYTE* colorRow = m_targets.color.bits + std::ptrdiff_t(y) * m_targets.color.pitch;
+    DWORD target[kSpanChunk];
+    if (!mask || std::find(mask, mask + count, BYTE(0)) == mask + count) {
+        if (m_blender.ReadsDestination())
+            m_color.read(colorRow, UINT(x), UINT(count), target);
+        m_blender.Blend(color, target, count);
+        m_color.write(colorRow, UINT(x), UINT(count), target);
+        return;
+    }
+    for (int i = 0; i < count;) {
+        if (!mask[i]) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < count && mask[end])
+            ++end;
+        const UINT n = UINT(end - i);
+        if (m_blender.ReadsDestination())
+            m_color.read(colorRow, UINT(x + i), n, target);
+        m_blender.Blend(color + i, target, int(n));
+        m_color.write(colorRow, UINT(x + i), n, target);
+        i = end;
+    }
 }
 
 void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
@@ -392,41 +458,11 @@ void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
     else
         m_stages.Combine(inputs, count, combined);
 
-    if (m_alphaTest) {
-        DWORD alpha[kSpanChunk];
-        for (int i = 0; i < count; ++i)
-            alpha[i] = color[i] >> 24;
-        m_alphaTest(alpha, m_alphaReference, count, mask);
-    }
+    if (m_alphaTest)
+        AlphaTest(color, count, mask);
     if (m_depthWrite)
         WriteDepth(depthRow, x, count, depthValues, mask);
-
-    BYTE* colorRow = m_targets.color.bits + std::ptrdiff_t(y) * m_targets.color.pitch;
-    DWORD target[kSpanChunk];
-    const bool allPass = !tests || std::find(mask, mask + count, BYTE(0)) == mask + count;
-    if (allPass) {
-        if (m_blender.ReadsDestination())
-            m_color.read(colorRow, UINT(x), UINT(count), target);
-        m_blender.Blend(color, target, count);
-        m_color.write(colorRow, UINT(x), UINT(count), target);
-        return;
-    }
-    // Only the runs of passing pixels are blended and written; the others keep their bytes.
-    for (int i = 0; i < count;) {
-        if (!mask[i]) {
-            ++i;
-            continue;
-        }
-        int end = i + 1;
-        while (end < count && mask[end])
-            ++end;
-        const UINT n = UINT(end - i);
-        if (m_blender.ReadsDestination())
-            m_color.read(colorRow, UINT(x + i), n, target);
-        m_blender.Blend(color + i, target, int(n));
-        m_color.write(colorRow, UINT(x + i), n, target);
-        i = end;
-    }
+    WriteColors(y, x, count, color, tests ? mask : nullptr);
 }
 
 }  // namespace zolk::platform::raster

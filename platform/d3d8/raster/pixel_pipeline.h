@@ -29,6 +29,9 @@ private:
     void ChooseTexelRows();
     void ShadeChunk(int y, int x, int count, const Gradients& g);
     bool ShadeTexelRow(int y, int x, int count);
+    void ShadeDecodedTexelRow(int y, int x, int count, int texelX, int texelY);
+    void AlphaTest(const DWORD* color, int count, BYTE* mask) const;
+    void WriteColors(int y, int x, int count, const DWORD* color, const BYTE* mask);
     void SampleStage(UINT stage, int count, float fx, float fy, const float* w, const Gradients& g,
                      DWORD* texels) const;
     void ReadDepth(const BYTE* row, int x, int count, DWORD* depth) const;
@@ -55,6 +58,8 @@ private:
     // The whole pixel pipeline as one pass over a texel row (see texel_rows.h), when the draw
     // allows it (`m_texelRow` set) and the triangle puts texels onto pixels one to one.
     TexelRowFunction m_texelRow = nullptr;
+    // Otherwise, when set, such triangles decode a texel run and test, blend and write it.
+    bool m_decodedTexelRows = false;
     DWORD m_texelRowTexelAlpha = 0;
     DWORD m_texelRowTargetAlpha = 0;
     bool m_triangleTexelRows = false;

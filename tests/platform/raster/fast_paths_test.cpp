@@ -80,6 +80,20 @@ const Scene kScenes[] = {
      0xFFFFFFFF, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4},
     {"TintedOntoX8R8G8B8", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
      false, 0xC0FFFFFF, D3DFMT_X8R8G8B8},
+    // 16-bit texels onto a 16-bit back buffer, alpha-tested, blended or both; the rows run past
+    // the target on both sides.
+    {"AlphaTestedOntoR5G6B5", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, false,
+     true, 0xFFFFFFFF, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5},
+    {"AlphaTestedMirroredOntoX1R5G5B5", 5 + kO, 3 + kO, 37 + kO, 35 + kO, 1, 0, 0, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT,
+     false, true, 0xFFFFFFFF, D3DFMT_X1R5G5B5, D3DFMT_A4R4G4B4},
+    {"AlphaTestedAndBlendedOntoR5G6B5", 40 + kO, 30 + kO, 72 + kO, 62 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP,
+     D3DTEXF_LINEAR, true, true, 0xFFFFFFFF, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4},
+    {"BlendedR5G6B5OntoA1R5G5B5", 3 + kO, 9 + kO, 35 + kO, 41 + kO, 0, 1, 1, 0, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, true,
+     false, 0xFFFFFFFF, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5},
+    {"AlphaTestedWrappedOffBothSides", -6 + kO, 4 + kO, 90 + kO, 36 + kO, -1, 0, 2, 1, D3DTADDRESS_WRAP, D3DTEXF_POINT,
+     false, true, 0xFFFFFFFF, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5},
+    {"AlphaTestedTintedOntoR5G6B5", 17 + kO, 9 + kO, 49 + kO, 41 + kO, 0, 0, 1, 1, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR,
+     false, true, 0xC0FFFFFF, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5},
 };
 
 // A random texture and background; the sprite's states (texture times diffuse) as a scene sets them.
@@ -148,6 +162,24 @@ TEST_P(FastPathTest, ShortcutsDrawWhatTheGeneralPathDraws)
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FastPathTest, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Rows longer than a chunk of pixels are shaded a chunk at a time; the alpha-tested 16-bit
+// sprite, wrapped four times across, must still take each pixel's own texel.
+TEST_F(SpriteStatesTest, AlphaTestedRowsLongerThanAChunk)
+{
+    MakeTarget(160, 40);
+    std::mt19937 random(3);
+    background_.resize(pixels_.size());
+    for (DWORD& pixel : background_)
+        pixel = random();
+    const Scene wide{
+        "",    9 + kO, 4 + kO,     137 + kO,      36 + kO,        0, 0, 4, 1, D3DTADDRESS_WRAP, D3DTEXF_LINEAR,
+        false, true,   0xFFFFFFFF, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5};
+    const std::vector<DWORD> general = DrawScene(wide, false);
+    const std::vector<DWORD> fast = DrawScene(wide, true);
+    ASSERT_NE(general, background_);
+    EXPECT_EQ(fast, general);
+}
 
 // Triangles reach the rasteriser in pairs, whose rows may be walked together: pairs that share
 // a state but overlap, pairs of two sprites, pairs whose triangles map texels differently, strips
@@ -218,20 +250,27 @@ class PairTest : public SpriteStatesTest, public ::testing::WithParamInterface<P
 
 TEST_P(PairTest, PairedTrianglesDrawWhatSingleTrianglesDraw)
 {
-    // The sprite's states on an X8R8G8B8 target, wrapping to reach past the texture.
-    const Scene sprite{
-        "", 0, 0, 0, 0, 0, 0, 0, 0, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8};
+    // The sprite's states, wrapping to reach past the texture: blended onto an X8R8G8B8 target,
+    // and alpha-tested 16-bit texels onto a 16-bit one.
+    const Scene sprites[] = {
+        {"", 0, 0, 0, 0, 0, 0, 0, 0, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, true, false, 0xFFFFFFFF, D3DFMT_X8R8G8B8},
+        {"", 0, 0, 0, 0, 0, 0, 0, 0, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, false, true, 0xFFFFFFFF, D3DFMT_R5G6B5,
+         D3DFMT_A1R5G5B5},
+    };
     const PairScene& scene = GetParam();
-    std::vector<DWORD> drawn[2];
-    for (int fast = 0; fast < 2; ++fast) {
-        SetStates(sprite, fast != 0);
-        ASSERT_EQ(Draw(scene.type, scene.vertices, scene.primitives), D3D_OK);
-        drawn[fast] = pixels_;
+    for (const Scene& sprite : sprites) {
+        std::vector<DWORD> drawn[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            SetStates(sprite, fast != 0);
+            ASSERT_EQ(Draw(scene.type, scene.vertices, scene.primitives), D3D_OK);
+            drawn[fast] = pixels_;
+        }
+        ASSERT_NE(drawn[0], background_);
+        for (UINT y = 0; y < height_; ++y)
+            for (UINT x = 0; x < width_; ++x)
+                ASSERT_EQ(drawn[1][size_t(y) * width_ + x], drawn[0][size_t(y) * width_ + x])
+                    << "pixel " << x << "," << y << " target " << sprite.targetFormat;
     }
-    ASSERT_NE(drawn[0], background_);
-    for (UINT y = 0; y < height_; ++y)
-        for (UINT x = 0; x < width_; ++x)
-            ASSERT_EQ(drawn[1][size_t(y) * width_ + x], drawn[0][size_t(y) * width_ + x]) << "pixel " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, PairTest, ::testing::ValuesIn(kPairScenes),
