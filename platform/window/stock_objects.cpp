@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/gdi/wingdi.h"
+
 namespace {
 
 // Each stock object is a distinct address that lives as long as the process.
@@ -13,9 +15,10 @@ constexpr StockObject kStockBrushes[] = {{WHITE_BRUSH},  {LTGRAY_BRUSH}, {GRAY_B
 
 }  // namespace
 
+// The brushes are the window system's; every other stock object (the fonts) is GDI's.
 HGDIOBJ WINAPI GetStockObject(int i)
 {
     if (i < 0 || i >= static_cast<int>(std::size(kStockBrushes)))
-        return nullptr;
+        return ZolkPlatformGdiStockObject(i);
     return const_cast<StockObject*>(&kStockBrushes[i]);
 }

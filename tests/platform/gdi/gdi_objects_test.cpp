@@ -1,4 +1,5 @@
 #include "gdi_test_support.h"
+#include "platform/window/stock_objects.h"
 
 namespace zolk::platform::testing {
 namespace {
@@ -139,6 +140,10 @@ TEST(GdiObjectsTest, SelectedObjectsStayUntilDeselected)
     EXPECT_FALSE(DeleteObject(dc));
     EXPECT_EQ(ZolkPlatformGdiStockObject(0), nullptr);
     EXPECT_NE(ZolkPlatformGdiStockObject(DEFAULT_GUI_FONT), nullptr);
+    // A program asks GetStockObject, which hands the font indices on to GDI.
+    EXPECT_EQ(GetStockObject(SYSTEM_FONT), stockFont);
+    EXPECT_EQ(GetStockObject(DEFAULT_GUI_FONT), ZolkPlatformGdiStockObject(DEFAULT_GUI_FONT));
+    EXPECT_NE(GetStockObject(DEFAULT_GUI_FONT), GetStockObject(SYSTEM_FONT));
 
     EXPECT_EQ(SelectObject(dc, nullptr), nullptr);
     EXPECT_EQ(SelectObject(dc, dc), nullptr);
