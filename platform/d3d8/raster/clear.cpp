@@ -40,6 +40,10 @@ void FillPixels(const SurfaceView& view, const PixelRect& r, UINT bytesPerPixel,
             std::fill_n(reinterpret_cast<DWORD*>(row), r.right - r.left, value);
             continue;
         }
+        if (bytesPerPixel == 2 && keepMask == 0 && reinterpret_cast<UINT_PTR>(row) % alignof(WORD) == 0) {
+            std::fill_n(reinterpret_cast<WORD*>(row), r.right - r.left, WORD(value));
+            continue;
+        }
         for (LONG x = r.left; x < r.right; ++x, row += bytesPerPixel) {
             DWORD p = 0;
             std::memcpy(&p, row, bytesPerPixel);

@@ -364,34 +364,45 @@ void PixelPipeline::AlphaTest(const DWORD* color, int count, BYTE* mask) const
     m_alphaTest(alpha, m_alphaReference, count, mask);
 }
 
+namespace {
+
+// Calls run(first, length) for each run of pixels that `mask` passes: the whole row without a mask.
+template <typename Run>
+void ForEachPassingRun(const BYTE* mask, int count, Run run)
+{
+    if (!mask) {
+        run(0, count);
+        return;
+    }
+    for (int i = 0; i < count;) {
+        const BYTE* first = std::find(mask + i, mask + count, BYTE(1));
+        i = int(first - mask);
+        if (i == count)
+            return;
+        const int end = int(std::find(first, mask + count, BYTE(0)) - mask);
+        run(i, end - i);
+        i = end;
+    }
+}
+
+}  // namespace
+
 // Blends and writes the pixels that `mask` passes (all of them without a mask); the others keep
 // their bytes.
 void PixelPipeline::WriteColors(int y, int x, int count, const DWORD* color, const BYTE* mask)
 {
     BYTE* colorRow = m_targets.color.bits + std::ptrdiff_t(y) * m_targets.color.pitch;
-    DWORD target[kSpanChunk];
-    if (!mask || std::find(mask, mask + count, BYTE(0)) == mask + count) {
-        if (m_blender.ReadsDestination())
-            m_color.read(colorRow, UINT(x), UINT(count), target);
-        m_blender.Blend(color, target, count);
-        m_color.write(colorRow, UINT(x), UINT(count), target);
+    if (m_blender.Replaces()) {  // the colours go to the target as they are
+        ForEachPassingRun(mask, count, [&](int i, int n) { m_color.write(colorRow, UINT(x + i), UINT(n), color + i); });
         return;
     }
-    for (int i = 0; i < count;) {
-        if (!mask[i]) {
-            ++i;
-            continue;
-        }
-        int end = i + 1;
-        while (end < count && mask[end])
-            ++end;
-        const UINT n = UINT(end - i);
+    DWORD target[kSpanChunk];
+    ForEachPassingRun(mask, count, [&](int i, int n) {
         if (m_blender.ReadsDestination())
-            m_color.read(colorRow, UINT(x + i), n, target);
-        m_blender.Blend(color + i, target, int(n));
-        m_color.write(colorRow, UINT(x + i), n, target);
-        i = end;
-    }
+            m_color.read(colorRow, UINT(x + i), UINT(n), target);
+        m_blender.Blend(color + i, target, n);
+        m_color.write(colorRow, UINT(x + i), UINT(n), target);
+    });
 }
 
 void PixelPipeline::ShadeChunk(int y, int x, int count, const Gradients& g)
