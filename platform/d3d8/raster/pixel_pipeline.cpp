@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "platform/d3d8/raster/fast_paths.h"
 
@@ -385,6 +386,45 @@ void ForEachPassingRun(const BYTE* mask, int count, Run run)
     }
 }
 
+// Copies the 32-bit pixels of `source` that `mask` passes into `target`; the others keep their bytes.
+void TakePassing32(const BYTE* source, const BYTE* mask, int count, BYTE* target)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        int bits = 0;
+        std::memcpy(&bits, mask + i, 4);
+        __m128i passes = _mm_cvtsi32_si128(bits);
+        passes = _mm_unpacklo_epi8(passes, passes);
+        passes = _mm_cmpgt_epi32(_mm_unpacklo_epi16(passes, passes), zero);
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
+        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 4 * i),
+                         _mm_or_si128(_mm_and_si128(passes, from), _mm_andnot_si128(passes, kept)));
+    }
+    for (; i < count; ++i)
+        if (mask[i])
+            std::memcpy(target + 4 * i, source + 4 * i, 4);
+}
+
+// The same for 16-bit pixels.
+void TakePassing16(const BYTE* source, const BYTE* mask, int count, BYTE* target)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m128i passes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i));
+        passes = _mm_cmpgt_epi16(_mm_unpacklo_epi8(passes, passes), zero);
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * i));
+        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + 2 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i),
+                         _mm_or_si128(_mm_and_si128(passes, from), _mm_andnot_si128(passes, kept)));
+    }
+    for (; i < count; ++i)
+        if (mask[i])
+            std::memcpy(target + 2 * i, source + 2 * i, 2);
+}
+
 }  // namespace
 
 // Blends and writes the pixels that `mask` passes (all of them without a mask); the others keep
@@ -393,7 +433,19 @@ void PixelPipeline::WriteColors(int y, int x, int count, const DWORD* color, con
 {
     BYTE* colorRow = m_targets.color.bits + std::ptrdiff_t(y) * m_targets.color.pitch;
     if (m_blender.Replaces()) {  // the colours go to the target as they are
-        ForEachPassingRun(mask, count, [&](int i, int n) { m_color.write(colorRow, UINT(x + i), UINT(n), color + i); });
+        if (!mask || (m_color.bytesPerPixel != 2 && m_color.bytesPerPixel != 4)) {
+            ForEachPassingRun(mask, count,
+                              [&](int i, int n) { m_color.write(colorRow, UINT(x + i), UINT(n), color + i); });
+            return;
+        }
+        // Encoded as a whole row, then only the passing pixels taken: fewer, longer writes.
+        alignas(16) BYTE encoded[kSpanChunk * 4];
+        m_color.write(encoded, 0, UINT(count), color);
+        BYTE* pixels = colorRow + size_t(x) * m_color.bytesPerPixel;
+        if (m_color.bytesPerPixel == 4)
+            TakePassing32(encoded, mask, count, pixels);
+        else
+            TakePassing16(encoded, mask, count, pixels);
         return;
     }
     DWORD target[kSpanChunk];

@@ -163,8 +163,8 @@ TEST_P(FastPathTest, ShortcutsDrawWhatTheGeneralPathDraws)
 INSTANTIATE_TEST_SUITE_P(Scenes, FastPathTest, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Rows longer than a chunk of pixels are shaded a chunk at a time; the alpha-tested 16-bit
-// sprite, wrapped four times across, must still take each pixel's own texel.
+// Rows longer than a chunk of pixels, wrapping the alpha-tested 16-bit texture four times: the
+// shortcuts must leave them to the general path or draw exactly what it draws.
 TEST_F(SpriteStatesTest, AlphaTestedRowsLongerThanAChunk)
 {
     MakeTarget(160, 40);
