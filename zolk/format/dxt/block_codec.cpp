@@ -1,6 +1,7 @@
 #include "zolk/format/dxt/block_codec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -42,6 +43,14 @@ bool RegionOnBlocks(const PixelCodec& codec)
     const UINT imageWidth = blockCodec ? blockCodec->ImageWidth() : 0;
     const UINT imageHeight = blockCodec ? blockCodec->ImageHeight() : 0;
     return ((r.right & 3) == 0 || r.right == imageWidth) && ((r.bottom & 3) == 0 || r.bottom == imageHeight);
+}
+
+// Whether two ranges of `bytes` bytes share no byte.
+bool Disjoint(const BYTE* a, const BYTE* b, size_t bytes)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    return x + bytes <= y || y + bytes <= x;
 }
 
 }  // namespace
@@ -312,8 +321,29 @@ void CopyBlocks(const PixelCodec& source, const PixelCodec& destination)
             static_cast<ptrdiff_t>(r.left / 4) * blockFormat->blockBytes +
             static_cast<ptrdiff_t>(codec.slicePitch) * (r.front + z);
     };
+    const UINT blockRows = (destination.height + 3) / 4;
+    // Whole levels whose block rows follow each other move as one copy. Overlapping ranges keep the
+    // row-by-row order, whose result a single move would not reproduce.
+    const size_t levelBytes = rowBytes * blockRows;
+    const auto pitchIs = [](INT pitch, size_t bytes) { return pitch > 0 && static_cast<size_t>(pitch) == bytes; };
+    if (blockRows > 0 && pitchIs(source.rowPitch, rowBytes) && pitchIs(destination.rowPitch, rowBytes)) {
+        const bool slicesFollow = pitchIs(source.slicePitch, levelBytes) && pitchIs(destination.slicePitch, levelBytes);
+        const UINT moves = slicesFollow ? 1 : destination.depth;
+        const size_t moveBytes = slicesFollow ? levelBytes * destination.depth : levelBytes;
+        for (UINT z = 0; z < moves; ++z) {
+            BYTE* to = address(destination, 0, z);
+            const BYTE* from = address(source, 0, z);
+            if (Disjoint(to, from, moveBytes)) {
+                std::memcpy(to, from, moveBytes);
+                continue;
+            }
+            for (size_t offset = 0; offset < moveBytes; offset += rowBytes)
+                std::memmove(to + offset, from + offset, rowBytes);
+        }
+        return;
+    }
     for (UINT z = 0; z < destination.depth; ++z)
-        for (UINT r = 0; r * 4 < destination.height; ++r)
+        for (UINT r = 0; r < blockRows; ++r)
             std::memmove(address(destination, r, z), address(source, r, z), rowBytes);
 }
 
