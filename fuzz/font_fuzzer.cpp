@@ -86,13 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, format & 0x80000000u ? TRANSPARENT : OPAQUE);
     RECT gdiRect = rect;
-    const bool answersOffset =
-        (format & DT_SINGLELINE) && (format & (DT_BOTTOM | DT_VCENTER)) && !(format & DT_CALCRECT);
+    // Under DT_TABSTOP bits 8-15 are the tab size, so DT_CALCRECT among them is no flag.
+    const bool calcRect = (format & DT_CALCRECT) && !(format & DT_TABSTOP);
+    const bool answersOffset = (format & DT_SINGLELINE) && (format & (DT_BOTTOM | DT_VCENTER)) && !calcRect;
     const int gdiHeight = wide ? DrawTextW(dc, units.data(), count, &gdiRect, format)
                                : DrawTextA(dc, narrow.data(), count, &gdiRect, format);
     if (gdiHeight < 0 && !answersOffset)
         Fail("GDI gave a negative height");
-    if ((format & DT_CALCRECT) && !(format & DT_TABSTOP))
+    if (calcRect)
         CheckCalcRect(rect, gdiRect, gdiHeight);
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);
