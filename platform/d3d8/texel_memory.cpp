@@ -1,6 +1,5 @@
 #include "platform/d3d8/texel_memory.h"
 
-#include <cstring>
 #include <new>
 
 namespace zolk::platform::d3d8 {
@@ -23,7 +22,6 @@ HRESULT TexelMemory::Allocate(const TexelLayout& layout, UINT width, UINT height
     BYTE* bits = static_cast<BYTE*>(::operator new[](size_t(size), kBaseAlignment, std::nothrow));
     if (!bits)
         return E_OUTOFMEMORY;
-    std::memset(bits, 0, size_t(size));
     m_bits.reset(bits);
     m_rowPitch = UINT(extent.rowPitch);
     m_slicePitch = UINT(extent.slicePitch);

@@ -9,7 +9,9 @@ namespace zolk::platform::d3d8 {
 
 class TexelMemory {
 public:
-    // Zero-filled storage for width x height x depth texels. D3DERR_INVALIDCALL when the level
+    // Storage for width x height x depth texels, left as the allocator hands it over: a new
+    // resource's contents are undefined, and whoever creates one fills it before it is read, so
+    // clearing every level first would only write each byte twice. D3DERR_INVALIDCALL when the level
     // would exceed what a pitch and a description can express, E_OUTOFMEMORY when it cannot be had.
     [[nodiscard]] HRESULT Allocate(const TexelLayout& layout, UINT width, UINT height, UINT depth);
 
