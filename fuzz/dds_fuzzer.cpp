@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0xFFFFFFFFu)
         return 0;
     zolk::ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     if (FAILED(zolk::ReadDds(buffer, data, UINT(size))))
         return 0;
     const bool palettised = zolk::LookupFormatInfo(buffer.format).kind == zolk::FormatKind::Palette;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     zolk::ImageBuffer buffer;
     ZolkImageInfo decoded = {};
-    if (FAILED(buffer.Decode(data, UINT(size), &decoded, TRUE)))
+    if (FAILED(buffer.Decode(data, UINT(size), &decoded, true)))
         return 0;
     // Describing needs less than decoding: whatever decodes can also be described, alike.
     if (FAILED(describeResult) || described.width != decoded.width || described.height != decoded.height ||

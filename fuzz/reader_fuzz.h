@@ -31,11 +31,11 @@ inline int RunReader(Reader read, const std::uint8_t* data, std::size_t size)
     if (size > 0xFFFFFFFFu)
         return 0;
     ImageBuffer described;
-    described.loadPixels = FALSE;
+    described.loadPixels = false;
     const HRESULT describeResult = read(described, data, UINT(size));
 
     ImageBuffer decoded;
-    decoded.loadPixels = TRUE;
+    decoded.loadPixels = true;
     if (FAILED(read(decoded, data, UINT(size))))
         return 0;
     // Describing needs less than decoding: whatever decodes can also be described, alike.

@@ -320,7 +320,7 @@ void ZolkDecode(benchmark::State& state, const std::vector<unsigned char>& file,
 {
     const double seconds = Measure(state, [&] {
         zolk::ImageBuffer buffer;
-        if (buffer.Decode(file.data(), UINT(file.size()), nullptr, TRUE) != S_OK)
+        if (buffer.Decode(file.data(), UINT(file.size()), nullptr, true) != S_OK)
             std::abort();
         benchmark::DoNotOptimize(buffer.pixels);
     });

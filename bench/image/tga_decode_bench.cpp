@@ -164,7 +164,7 @@ void ZolkDecode(benchmark::State& state, const std::vector<unsigned char>& file)
 {
     Measure(state, [&] {
         zolk::ImageBuffer buffer;
-        if (buffer.Decode(file.data(), UINT(file.size()), nullptr, TRUE) != S_OK)
+        if (buffer.Decode(file.data(), UINT(file.size()), nullptr, true) != S_OK)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(buffer.pixels);
     });

@@ -33,7 +33,7 @@ std::vector<BYTE> SmallDib()
 
 HRESULT Read(ImageBuffer& buffer, const std::vector<BYTE>& file)
 {
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     return ReadBmp(buffer, file.data(), UINT(file.size()));
 }
 
@@ -106,7 +106,7 @@ TEST(BmpDecode, FileAndResourceFormsAreToldApart)
     // Describing and decoding agree.
     ImageBuffer buffer;
     ZolkImageInfo decoded = {};
-    ASSERT_EQ(buffer.Decode(bmp.data(), UINT(bmp.size()), &decoded, TRUE), S_OK);
+    ASSERT_EQ(buffer.Decode(bmp.data(), UINT(bmp.size()), &decoded, true), S_OK);
     decoded.imageFileFormat = ZOLK_IMAGE_FILE_DIB;
     EXPECT_EQ(std::memcmp(&decoded, &dibInfo, sizeof info), 0);
 }

@@ -283,7 +283,7 @@ TEST_P(Conformance, FileIsReadAsRecorded)
     const HRESULT described = ZolkGetImageInfoFromFileInMemory(bytes.data(), UINT(bytes.size()), &info);
     ImageBuffer buffer;
     ZolkImageInfo decodedInfo = {};
-    const HRESULT decoded = buffer.Decode(bytes.data(), UINT(bytes.size()), &decodedInfo, TRUE);
+    const HRESULT decoded = buffer.Decode(bytes.data(), UINT(bytes.size()), &decodedInfo, true);
 
     const bool refused = row.expect == "refuse" || (row.expect == "either" && described == ZOLKERR_INVALIDDATA);
     if (refused) {

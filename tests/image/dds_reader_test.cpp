@@ -23,7 +23,7 @@ using test::kDdsP8;
 
 HRESULT Read(ImageBuffer& buffer, const std::vector<BYTE>& file)
 {
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     return ReadDds(buffer, file.data(), UINT(file.size()));
 }
 
@@ -447,7 +447,7 @@ TEST_P(DdsInfo, DescribedAndDecodedAlike)
     ZolkImageInfo described{}, decoded{};
     ASSERT_EQ(ZolkGetImageInfoFromFileInMemory(file.data(), UINT(file.size()), &described), S_OK);
     ImageBuffer buffer;
-    ASSERT_EQ(buffer.Decode(file.data(), UINT(file.size()), &decoded, TRUE), S_OK);
+    ASSERT_EQ(buffer.Decode(file.data(), UINT(file.size()), &decoded, true), S_OK);
     for (const ZolkImageInfo& info : {described, decoded}) {
         EXPECT_EQ(info.width, c.expected.width);
         EXPECT_EQ(info.height, c.expected.height);

@@ -135,7 +135,7 @@ TEST_P(DdsHeaders, DescribeTheChainAndReadBack)
         EXPECT_EQ(Le32(file, offset), 0u) << offset;
 
     ImageBuffer back;
-    back.loadPixels = TRUE;
+    back.loadPixels = true;
     ASSERT_EQ(ReadDds(back, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(back.format, c.format);
     if (c.format == D3DFMT_P8) {

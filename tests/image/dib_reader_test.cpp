@@ -17,7 +17,7 @@ using test::MakeDib;
 using test::Masks;
 using test::PackRows;
 
-HRESULT Read(ImageBuffer& buffer, const std::vector<BYTE>& file, BOOL loadPixels = TRUE)
+HRESULT Read(ImageBuffer& buffer, const std::vector<BYTE>& file, bool loadPixels = true)
 {
     buffer.loadPixels = loadPixels;
     return ReadDib(buffer, file.data(), UINT(file.size()));
@@ -88,7 +88,7 @@ TEST_P(UncompressedRows, DecodeTopRowFirstWithPaddedPitch)
     EXPECT_EQ(BufferRows(buffer, depth.bytesPerPixel), image);
     // Top-down rows of whole bytes already have the buffer's layout.
     const bool borrowed = topDown && depth.bitCount >= 8;
-    EXPECT_EQ(buffer.ownsPixels, borrowed ? FALSE : TRUE);
+    EXPECT_EQ(buffer.ownsPixels, !borrowed);
     if (borrowed) {
         EXPECT_EQ(buffer.pixels, file.data() + 40 + tableEntries * 4);
     }
@@ -202,7 +202,7 @@ TEST(DibReader, DescribingReadsNeitherPaletteNorPixels)
     f.bitCount = 4;
     ImageBuffer buffer;
     // The pixel rows are missing altogether: a description does not look for them.
-    ASSERT_EQ(Read(buffer, MakeDib(f, ColorTable(16)), FALSE), S_OK);
+    ASSERT_EQ(Read(buffer, MakeDib(f, ColorTable(16)), false), S_OK);
     EXPECT_EQ(buffer.format, D3DFMT_P8);
     EXPECT_EQ(buffer.width, 4u);
     EXPECT_EQ(buffer.height, 3u);
@@ -308,7 +308,7 @@ TEST(DibReader, MaskCombinationsOutsideTheTableAreRefused)
         f.compression = 3;
         f.headerMasks = c.masks;
         ImageBuffer buffer;
-        EXPECT_EQ(Read(buffer, MakeDib(f, std::vector<BYTE>(8, 0)), FALSE), E_FAIL) << c.bitCount << " " << c.masks[0];
+        EXPECT_EQ(Read(buffer, MakeDib(f, std::vector<BYTE>(8, 0)), false), E_FAIL) << c.bitCount << " " << c.masks[0];
     }
 }
 
@@ -327,7 +327,7 @@ TEST(DibReader, BitFieldsWithFortyByteHeaderReadTheMasksAfterIt)
 
     // The masks must be inside the block.
     ImageBuffer cut;
-    EXPECT_EQ(Read(cut, MakeDib(f, Masks({0xF800, 0x07E0})), FALSE), E_FAIL);
+    EXPECT_EQ(Read(cut, MakeDib(f, Masks({0xF800, 0x07E0})), false), E_FAIL);
 }
 
 // --- Run-length streams ----------------------------------------------------------------------------
@@ -455,7 +455,7 @@ TEST(DibRunLength, DamagedStreamsAreRefused)
         ImageBuffer buffer;
         EXPECT_EQ(Read(buffer, RunLengthDib(c.bitCount, 4, 2, c.stream)), E_FAIL) << c.what;
         ImageBuffer described;
-        EXPECT_EQ(Read(described, RunLengthDib(c.bitCount, 4, 2, c.stream), FALSE), S_OK) << c.what;
+        EXPECT_EQ(Read(described, RunLengthDib(c.bitCount, 4, 2, c.stream), false), S_OK) << c.what;
     }
 }
 
@@ -531,7 +531,7 @@ TEST(DibReader, BadHeadersAreRefusedBeforeAnyPixel)
     };
     for (const Case& c : cases) {
         const std::vector<BYTE> file = MakeDib(c.fields, std::vector<BYTE>(c.bodyBytes, 0));
-        for (BOOL load : {FALSE, TRUE}) {
+        for (bool load : {false, true}) {
             ImageBuffer buffer;
             EXPECT_EQ(Read(buffer, file, load), c.expected) << c.what;
         }
@@ -601,18 +601,18 @@ TEST(DibReader, HugeClaimsAreDescribedButRefusedWithoutAllocating)
         f.compression = c.compression;
         const std::vector<BYTE> file = MakeDib(f, c.body);
         ImageBuffer described;
-        ASSERT_EQ(Read(described, file, FALSE), S_OK) << c.what;
+        ASSERT_EQ(Read(described, file, false), S_OK) << c.what;
         EXPECT_EQ(described.width, UINT(c.width));
         EXPECT_EQ(described.height, UINT(c.height < 0 ? -c.height : c.height));
 
         ImageBuffer loaded;
-        loaded.loadPixels = TRUE;
+        loaded.loadPixels = true;
         // Only the palette may be allocated; the pixels must be refused before their allocation.
         SetAllocationFailureCountdown(c.bitCount <= 8 ? 1 : 0);
         const HRESULT hr = ReadDib(loaded, file.data(), UINT(file.size()));
         SetAllocationFailureCountdown(-1);
         EXPECT_EQ(hr, E_FAIL) << c.what;
-        EXPECT_EQ(loaded.ownsPixels, FALSE) << c.what;
+        EXPECT_FALSE(loaded.ownsPixels) << c.what;
     }
 }
 

@@ -118,7 +118,7 @@ TEST_P(DibWriterRoundTrip, ReadsBackThroughTheDecoder)
 
     ImageBuffer decoded;
     ZolkImageInfo info = {};
-    ASSERT_EQ(decoded.Decode(file.data(), UINT(file.size()), &info, TRUE), S_OK);
+    ASSERT_EQ(decoded.Decode(file.data(), UINT(file.size()), &info, true), S_OK);
     EXPECT_EQ(info.imageFileFormat, withFileHeader ? ZOLK_IMAGE_FILE_BMP : ZOLK_IMAGE_FILE_DIB);
     EXPECT_EQ(decoded.format, c.bitCount == 24 ? D3DFMT_R8G8B8 : D3DFMT_P8);
     ASSERT_EQ(decoded.width, 5u);

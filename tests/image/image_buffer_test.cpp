@@ -53,8 +53,8 @@ TEST(ImageBufferAttach, RegionsStartOnWholeBlocksAndPixelPairs)
         EXPECT_EQ(buffer.format, c.format);
         EXPECT_EQ(buffer.rowPitch, 32u);
         EXPECT_EQ(buffer.slicePitch, 256u);
-        EXPECT_EQ(buffer.ownsPixels, FALSE);
-        EXPECT_EQ(buffer.ownsPalette, FALSE);
+        EXPECT_FALSE(buffer.ownsPixels);
+        EXPECT_FALSE(buffer.ownsPalette);
     }
 }
 
@@ -69,7 +69,7 @@ TEST(ImageBufferAttach, FreesOwnedMemoryButKeepsTheChain)
     buffer.nextLevel = level;
     ASSERT_EQ(buffer.Attach(Endpoint(D3DFMT_L8, {0, 0, 4, 4, 0, 1})), S_OK);
     EXPECT_EQ(buffer.nextLevel, level);  // the address sanitizer reports the old blocks if they leak
-    EXPECT_EQ(buffer.ownsPixels, FALSE);
+    EXPECT_FALSE(buffer.ownsPixels);
 }
 
 TEST(ImageBuffer, ReleaseFreesTheChainAndMayRunTwice)
@@ -97,7 +97,7 @@ TEST(ImageBuffer, AllocationFailureLeavesTheBufferAsItWas)
     SetAllocationFailureCountdown(-1);
     EXPECT_EQ(buffer.pixels, nullptr);
     EXPECT_EQ(buffer.palette, nullptr);
-    EXPECT_EQ(buffer.ownsPixels | buffer.ownsPalette, FALSE);
+    EXPECT_FALSE(buffer.ownsPixels || buffer.ownsPalette);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct ReaderScript {
 
 struct Trace {
     ZolkImageFileFormat fileFormat;
-    BOOL loadPixels;
+    bool loadPixels;
     D3DRESOURCETYPE resourceType;
     bool clean;  // no pointers or owns flags left by an earlier reader
 };
@@ -106,7 +106,7 @@ TEST_F(DispatcherTest, NoReaderAcceptingIsInvalidData)
     std::memset(&info, 0xAB, sizeof(info));
     ZolkImageInfo untouched = info;
     ImageBuffer buffer;
-    EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, TRUE), ZOLKERR_INVALIDDATA);
+    EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, true), ZOLKERR_INVALIDDATA);
     EXPECT_EQ(std::memcmp(&info, &untouched, sizeof(info)), 0);
     EXPECT_EQ(g_trace.size(), 7u);
 }
@@ -125,12 +125,12 @@ TEST_F(DispatcherTest, FailingReadersAreCleanedUpAndRunningOutOfMemoryIsReported
     std::memset(&info, 0xAB, sizeof(info));
     ZolkImageInfo untouched = info;
     ImageBuffer buffer;
-    EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, TRUE), E_OUTOFMEMORY);
+    EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, true), E_OUTOFMEMORY);
     EXPECT_EQ(std::memcmp(&info, &untouched, sizeof(info)), 0);
     ASSERT_EQ(g_trace.size(), 7u);
     for (std::size_t i = 0; i < g_trace.size(); ++i) {
         EXPECT_EQ(g_trace[i].fileFormat, kFakeReaders[i].fileFormat);
-        EXPECT_EQ(g_trace[i].loadPixels, TRUE);
+        EXPECT_TRUE(g_trace[i].loadPixels);
         EXPECT_EQ(g_trace[i].resourceType, D3DRTYPE_TEXTURE);
         EXPECT_TRUE(g_trace[i].clean) << i;
     }
@@ -148,9 +148,9 @@ TEST_F(DispatcherTest, FirstSuccessEndsTheSearchAndDescribesTheHead)
     g_scripts[2].format = ZOLK_FMT_A16L16;
     ZolkImageInfo info = {};
     ImageBuffer buffer;
-    ASSERT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, FALSE), S_OK);
+    ASSERT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, &info, false), S_OK);
     ASSERT_EQ(g_trace.size(), 3u);
-    EXPECT_EQ(g_trace[2].loadPixels, FALSE);
+    EXPECT_FALSE(g_trace[2].loadPixels);
     EXPECT_EQ(info.width, 8u);
     EXPECT_EQ(info.height, 8u);
     EXPECT_EQ(info.depth, 1u);
@@ -176,7 +176,7 @@ TEST_F(DispatcherTest, InfoMayBeNull)
 {
     g_scripts[6].result = S_OK;
     ImageBuffer buffer;
-    EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, nullptr, TRUE), S_OK);
+    EXPECT_EQ(DecodeWithReaders(buffer, kFakeReaders, m_block, 4, nullptr, true), S_OK);
     EXPECT_EQ(buffer.fileFormat, ZOLK_IMAGE_FILE_DIB);
 }
 
@@ -196,7 +196,7 @@ TEST(ImageDecode, EmptyBlockIsInvalidData)
 {
     const BYTE nothing[1] = {};
     ImageBuffer buffer;
-    EXPECT_EQ(buffer.Decode(nothing, 0, nullptr, TRUE), ZOLKERR_INVALIDDATA);
+    EXPECT_EQ(buffer.Decode(nothing, 0, nullptr, true), ZOLKERR_INVALIDDATA);
 }
 
 TEST(ImageDecode, DamagedBitmapFileIsInvalidData)
@@ -205,7 +205,7 @@ TEST(ImageDecode, DamagedBitmapFileIsInvalidData)
     block[0] = 'B';
     block[1] = 'M';
     ImageBuffer buffer;
-    EXPECT_EQ(buffer.Decode(block.data(), UINT(block.size()), nullptr, TRUE), ZOLKERR_INVALIDDATA);
+    EXPECT_EQ(buffer.Decode(block.data(), UINT(block.size()), nullptr, true), ZOLKERR_INVALIDDATA);
 }
 
 TEST(ImageDecode, TgaIsDescribedAlikeWhetherOrNotPixelsAreDecoded)
@@ -214,8 +214,8 @@ TEST(ImageDecode, TgaIsDescribedAlikeWhetherOrNotPixelsAreDecoded)
         const std::vector<BYTE> file = SmallTga(descriptor);
         ZolkImageInfo described = {}, decoded = {};
         ImageBuffer a, b;
-        ASSERT_EQ(a.Decode(file.data(), UINT(file.size()), &described, FALSE), S_OK);
-        ASSERT_EQ(b.Decode(file.data(), UINT(file.size()), &decoded, TRUE), S_OK);
+        ASSERT_EQ(a.Decode(file.data(), UINT(file.size()), &described, false), S_OK);
+        ASSERT_EQ(b.Decode(file.data(), UINT(file.size()), &decoded, true), S_OK);
         EXPECT_EQ(std::memcmp(&described, &decoded, sizeof(described)), 0);
         EXPECT_EQ(decoded.width, 3u);
         EXPECT_EQ(decoded.height, 2u);
@@ -235,9 +235,9 @@ TEST(ImageDecode, TruncatedTgaLeavesNothingAllocated)
     std::vector<BYTE> file = SmallTga(0x00);
     file.pop_back();
     ImageBuffer buffer;
-    EXPECT_EQ(buffer.Decode(file.data(), UINT(file.size()), nullptr, TRUE), ZOLKERR_INVALIDDATA);
+    EXPECT_EQ(buffer.Decode(file.data(), UINT(file.size()), nullptr, true), ZOLKERR_INVALIDDATA);
     EXPECT_EQ(buffer.pixels, nullptr);
-    EXPECT_EQ(buffer.ownsPixels, FALSE);
+    EXPECT_FALSE(buffer.ownsPixels);
 }
 
 }  // namespace

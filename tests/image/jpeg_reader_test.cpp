@@ -109,7 +109,7 @@ TEST_P(JpegFixture, DecodesToTheExpectedBytes)
     ASSERT_FALSE(file.empty());
 
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     ASSERT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(buffer.format, expected.format);
     EXPECT_EQ(buffer.width, expected.width);
@@ -127,7 +127,7 @@ TEST_P(JpegFixture, DescribingAllocatesNothing)
     const ExpectedImage& expected = GetParam();
     const std::vector<BYTE> file = ReadFixture(expected.file);
     ImageBuffer buffer;
-    buffer.loadPixels = FALSE;
+    buffer.loadPixels = false;
     ASSERT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(buffer.format, expected.format);
     EXPECT_EQ(buffer.width, expected.width);
@@ -143,7 +143,7 @@ TEST(JpegReader, ColourRowsHaveAZeroFourthByteAndGreyRowsNoPadding)
 {
     const std::vector<BYTE> colour = ReadFixture("jpeg/baseline.jpg");
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     ASSERT_EQ(ReadJpeg(buffer, colour.data(), UINT(colour.size())), S_OK);
     ASSERT_EQ(buffer.format, D3DFMT_X8R8G8B8);
     for (std::size_t i = 3; i < std::size_t(buffer.rowPitch) * buffer.height; i += 4)
@@ -151,7 +151,7 @@ TEST(JpegReader, ColourRowsHaveAZeroFourthByteAndGreyRowsNoPadding)
 
     const std::vector<BYTE> grey = ReadFixture("jpeg/grey.jpg");
     ImageBuffer greyBuffer;
-    greyBuffer.loadPixels = TRUE;
+    greyBuffer.loadPixels = true;
     ASSERT_EQ(ReadJpeg(greyBuffer, grey.data(), UINT(grey.size())), S_OK);
     EXPECT_EQ(greyBuffer.format, D3DFMT_L8);
     EXPECT_EQ(greyBuffer.rowPitch, greyBuffer.width);
@@ -183,13 +183,13 @@ TEST(JpegReader, WithoutMmxTheFastInverseDctIsUsed)
         WithoutMmx noMmx;
         ASSERT_FALSE(IsMmxAvailable());
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         ASSERT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), S_OK);
         EXPECT_EQ(Pixels(buffer), fast);
     }
     ASSERT_TRUE(IsMmxAvailable());
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     ASSERT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(Pixels(buffer), accurate);
 }
@@ -199,7 +199,7 @@ TEST(JpegReader, CmykIsRefusedAndTheLaterReadersAreTried)
 {
     const std::vector<BYTE> file = ReadFixture("jpeg/cmyk.jpg");
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     EXPECT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), E_FAIL);
 
     static int laterCalls = 0;
@@ -211,7 +211,7 @@ TEST(JpegReader, CmykIsRefusedAndTheLaterReadersAreTried)
     const std::vector<ImageReaderEntry> readers = {{ZOLK_IMAGE_FILE_JPG, ReadJpeg}, {ZOLK_IMAGE_FILE_PNG, later}};
     ImageBuffer decoded;
     ZolkImageInfo info = {};
-    EXPECT_EQ(DecodeWithReaders(decoded, readers, file.data(), UINT(file.size()), &info, TRUE), ZOLKERR_INVALIDDATA);
+    EXPECT_EQ(DecodeWithReaders(decoded, readers, file.data(), UINT(file.size()), &info, true), ZOLKERR_INVALIDDATA);
     EXPECT_EQ(laterCalls, 1);
     EXPECT_EQ(decoded.pixels, nullptr);
 }
@@ -226,7 +226,7 @@ TEST(JpegReader, TruncatedScansEndAsPlainLibjpegEndsThem)
         std::vector<BYTE> samples;
         const bool plainFinishes = DecodePlainly(file, JDCT_ISLOW, samples).ok;
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         ASSERT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), plainFinishes ? S_OK : E_FAIL) << name;
         if (plainFinishes) {
             EXPECT_EQ(buffer.width, 19u);
@@ -245,7 +245,7 @@ TEST(JpegReader, EveryPrefixEitherFailsOrDecodes)
     for (std::size_t size = 0; size < file.size(); ++size) {
         const std::vector<BYTE> prefix(file.begin(), file.begin() + std::ptrdiff_t(size));
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         const HRESULT hr = ReadJpeg(buffer, prefix.data(), UINT(size));
         if (size <= firstScan)
             EXPECT_EQ(hr, E_FAIL) << "cut to " << size;  // no complete header
@@ -262,7 +262,7 @@ TEST(JpegReader, SkippingPastTheEndStopsThere)
 {
     const std::vector<BYTE> file = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f', 0, 0};
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     EXPECT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), E_FAIL);
     EXPECT_EQ(buffer.pixels, nullptr);
 }
@@ -281,7 +281,7 @@ TEST(JpegReader, DamagedRestartMarkerIsResynchronisedAsPlainLibjpegDoes)
     ASSERT_GT(at, 0u);
     file[at] = 0xD5;  // RST5 where RST0 belongs
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     ASSERT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(Pixels(buffer), PlainImage(file, JDCT_ISLOW));
 }
@@ -301,7 +301,7 @@ TEST(JpegReader, FileTooSmallForItsDimensionsIsRefused)
         file[sof + 8] = BYTE(width);
     };
     setSize(60000, 60000);
-    for (BOOL load : {FALSE, TRUE}) {
+    for (bool load : {false, true}) {
         ImageBuffer buffer;
         buffer.loadPixels = load;
         EXPECT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), E_FAIL);
@@ -310,7 +310,7 @@ TEST(JpegReader, FileTooSmallForItsDimensionsIsRefused)
     // The same bytes may well hold a picture of a few thousand pixels, filled in where data end.
     setSize(400, 300);
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     EXPECT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(buffer.width, 400u);
 }
@@ -322,7 +322,7 @@ TEST(JpegReader, RefusesOtherFiles)
     };
     for (const std::vector<BYTE>& file : files) {
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         EXPECT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), E_FAIL) << file.size();
         EXPECT_EQ(buffer.pixels, nullptr);
     }
@@ -332,7 +332,7 @@ TEST(JpegReader, PixelAllocationFailureReportsOutOfMemory)
 {
     const std::vector<BYTE> file = ReadFixture("jpeg/baseline.jpg");
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     SetAllocationFailureCountdown(0);
     EXPECT_EQ(ReadJpeg(buffer, file.data(), UINT(file.size())), E_OUTOFMEMORY);
     SetAllocationFailureCountdown(-1);

@@ -94,17 +94,17 @@ TEST(MappedResource, TypesTriedAndReopening)
     {
         MappedResource resource;
         // Without the bitmap flag only raw data is looked at.
-        EXPECT_EQ(resource.Open(module, "SHADER", FALSE), ZOLKERR_INVALIDDATA);
-        ASSERT_EQ(resource.Open(module, "SHADER", TRUE), S_OK);
+        EXPECT_EQ(resource.Open(module, "SHADER", false), ZOLKERR_INVALIDDATA);
+        ASSERT_EQ(resource.Open(module, "SHADER", true), S_OK);
         EXPECT_EQ(std::memcmp(resource.Data(), "bitmap", 6), 0);
-        ASSERT_EQ(resource.Open(module, u"both", FALSE), S_OK);
+        ASSERT_EQ(resource.Open(module, u"both", false), S_OK);
         ASSERT_EQ(resource.Size(), 8u);
         EXPECT_EQ(std::memcmp(resource.Data(), "raw data", 8), 0);
-        ASSERT_EQ(resource.Open(module, u"BOTH", TRUE), S_OK);
+        ASSERT_EQ(resource.Open(module, u"BOTH", true), S_OK);
         EXPECT_EQ(resource.Size(), 6u);
-        ASSERT_EQ(resource.Open(module, "TEXT", TRUE), S_OK);
+        ASSERT_EQ(resource.Open(module, "TEXT", true), S_OK);
         EXPECT_EQ(resource.Size(), 8u);
-        EXPECT_EQ(resource.Open(module, "NONE", TRUE), ZOLKERR_INVALIDDATA);
+        EXPECT_EQ(resource.Open(module, "NONE", true), ZOLKERR_INVALIDDATA);
         EXPECT_EQ(resource.Data(), nullptr);  // the earlier resource was closed first
         EXPECT_EQ(resource.Close(), S_OK);
     }

@@ -33,7 +33,7 @@ TEST_P(PngFixture, DecodesToTheExpectedBytes)
     ASSERT_FALSE(file.empty());
 
     ImageBuffer buffer;
-    buffer.loadPixels = TRUE;
+    buffer.loadPixels = true;
     ASSERT_EQ(ReadPng(buffer, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(buffer.format, expected.format);
     EXPECT_EQ(buffer.width, expected.width);
@@ -66,7 +66,7 @@ TEST_P(PngFixture, DescribingAllocatesNothing)
     const ExpectedImage& expected = GetParam();
     const std::vector<BYTE> file = ReadFixture(expected.file);
     ImageBuffer buffer;
-    buffer.loadPixels = FALSE;
+    buffer.loadPixels = false;
     ASSERT_EQ(ReadPng(buffer, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(buffer.format, expected.format);
     EXPECT_EQ(buffer.width, expected.width);
@@ -127,7 +127,7 @@ TEST(PngReader, RefusesWhatIsNotAPngBeforeSettingUpLibpng)
         std::vector<BYTE> changed = file;
         changed[i] ^= 0x20;
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         EXPECT_EQ(ReadPng(buffer, changed.data(), UINT(changed.size())), E_FAIL) << i;
     }
     for (UINT size = 0; size < 8; ++size) {
@@ -171,7 +171,7 @@ TEST(PngReader, TruncatedFilesFail)
         for (std::size_t size = 8; size < file.size(); ++size) {
             const std::vector<BYTE> prefix(file.begin(), file.begin() + std::ptrdiff_t(size));
             ImageBuffer buffer;
-            buffer.loadPixels = TRUE;
+            buffer.loadPixels = true;
             const HRESULT hr = ReadPng(buffer, prefix.data(), UINT(size));
             if (size < idatEnd)
                 EXPECT_EQ(hr, E_FAIL) << name << " cut to " << size;
@@ -191,7 +191,7 @@ TEST(PngReader, CorruptFilesFail)
         std::vector<BYTE> changed = file;
         changed[chunk.dataEnd - 1] ^= 0x55;
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         EXPECT_EQ(ReadPng(buffer, changed.data(), UINT(changed.size())), E_FAIL) << chunk.type;
     }
 }
@@ -247,13 +247,13 @@ TEST(PngReader, DecompressionBombIsRefusedBeforeAllocating)
     const std::vector<BYTE> file = MakePng(900000, 900000, 8, 0, Deflate(std::vector<BYTE>(4 * 900001, 0)));
     ASSERT_LT(file.size(), 10000u);
     ImageBuffer described;
-    described.loadPixels = FALSE;
+    described.loadPixels = false;
     ASSERT_EQ(ReadPng(described, file.data(), UINT(file.size())), S_OK);
     EXPECT_EQ(described.width, 900000u);
     EXPECT_EQ(described.height, 900000u);
 
     ImageBuffer loaded;
-    loaded.loadPixels = TRUE;
+    loaded.loadPixels = true;
     SetAllocationFailureCountdown(0);  // a pixel allocation would fail, and so report E_OUTOFMEMORY
     EXPECT_EQ(ReadPng(loaded, file.data(), UINT(file.size())), E_FAIL);
     SetAllocationFailureCountdown(-1);
@@ -266,7 +266,7 @@ TEST(PngReader, AllocationFailuresReportOutOfMemory)
     const std::vector<BYTE> palette = ReadFixture("png/p04_trns.png");
     for (long successes = 0; successes < 3; ++successes) {
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         SetAllocationFailureCountdown(successes);  // pixels, row pointers, palette
         EXPECT_EQ(ReadPng(buffer, palette.data(), UINT(palette.size())), E_OUTOFMEMORY) << successes;
         SetAllocationFailureCountdown(-1);
@@ -276,7 +276,7 @@ TEST(PngReader, AllocationFailuresReportOutOfMemory)
     ZolkImageInfo info = {};
     SetAllocationFailureCountdown(0);
     const std::vector<ImageReaderEntry> pngOnly = {{ZOLK_IMAGE_FILE_PNG, ReadPng}};
-    EXPECT_EQ(DecodeWithReaders(buffer, pngOnly, palette.data(), UINT(palette.size()), &info, TRUE), E_OUTOFMEMORY);
+    EXPECT_EQ(DecodeWithReaders(buffer, pngOnly, palette.data(), UINT(palette.size()), &info, true), E_OUTOFMEMORY);
     SetAllocationFailureCountdown(-1);
 }
 
@@ -285,7 +285,7 @@ TEST(PngReader, DecodedThroughTheDispatcher)
     const std::vector<BYTE> file = ReadFixture("png/ca08n.png");
     ImageBuffer buffer;
     ZolkImageInfo info = {};
-    ASSERT_EQ(buffer.Decode(file.data(), UINT(file.size()), &info, TRUE), S_OK);
+    ASSERT_EQ(buffer.Decode(file.data(), UINT(file.size()), &info, true), S_OK);
     EXPECT_EQ(buffer.fileFormat, ZOLK_IMAGE_FILE_PNG);
     EXPECT_EQ(info.format, D3DFMT_A8R8G8B8);
     EXPECT_EQ(buffer.box.Right, 6u);

@@ -12,7 +12,7 @@
 namespace zolk {
 namespace {
 
-HRESULT Read(ImageBuffer& buffer, const std::string& file, BOOL loadPixels = TRUE)
+HRESULT Read(ImageBuffer& buffer, const std::string& file, bool loadPixels = true)
 {
     buffer.loadPixels = loadPixels;
     return ReadPpm(buffer, reinterpret_cast<const BYTE*>(file.data()), UINT(file.size()));
@@ -126,11 +126,11 @@ TEST(PpmReader, MalformedFilesAreRefused)
 TEST(PpmReader, DescribingDecodesAllTheSame)
 {
     ImageBuffer buffer;
-    ASSERT_EQ(Read(buffer, "P3 1 1 255 7 8 9", FALSE), S_OK);
+    ASSERT_EQ(Read(buffer, "P3 1 1 255 7 8 9", false), S_OK);
     EXPECT_TRUE(buffer.ownsPixels);
     EXPECT_EQ(Texels(buffer), std::vector<DWORD>{0xFF070809});
     ImageBuffer damaged;
-    EXPECT_EQ(Read(damaged, "P3 1 1 255 7 8", FALSE), E_FAIL);
+    EXPECT_EQ(Read(damaged, "P3 1 1 255 7 8", false), E_FAIL);
 }
 
 // A size the rest of the file cannot hold is refused at once: the next allocation would fail.

@@ -16,7 +16,7 @@ using test::MakeTga;
 using test::Packing;
 using test::TgaHeaderFields;
 
-HRESULT Read(ImageBuffer& buffer, const std::vector<BYTE>& file, BOOL loadPixels = TRUE)
+HRESULT Read(ImageBuffer& buffer, const std::vector<BYTE>& file, bool loadPixels = true)
 {
     buffer.loadPixels = loadPixels;
     return ReadTga(buffer, file.data(), UINT(file.size()));
@@ -94,7 +94,7 @@ TEST_P(TgaRoundTrip, DecodesToTopDownLeftToRightRows)
     EXPECT_EQ(buffer.nextFace, nullptr);
     EXPECT_EQ(buffer.palette != nullptr, layout.format == D3DFMT_P8);
     const bool inPlace = packing == Packing::Raw && descriptor == 0x20;
-    EXPECT_EQ(buffer.ownsPixels, inPlace ? FALSE : TRUE);
+    EXPECT_EQ(buffer.ownsPixels, !inPlace);
     if (inPlace) {
         EXPECT_EQ(buffer.pixels, file.data() + 18 + 3 + h.colorMapLength * 3);
     }
@@ -197,7 +197,7 @@ TEST(TgaReader, ColourMapEntriesWidenToPaletteEntries)
         ImageBuffer buffer;
         ASSERT_EQ(Read(buffer, MakeTga(h, body)), S_OK);
         ASSERT_NE(buffer.palette, nullptr);
-        EXPECT_EQ(buffer.ownsPalette, TRUE);
+        EXPECT_TRUE(buffer.ownsPalette);
         const PALETTEENTRY& e = buffer.palette[3];
         EXPECT_EQ(std::tie(e.peRed, e.peGreen, e.peBlue, e.peFlags),
                   std::tie(c.expected.peRed, c.expected.peGreen, c.expected.peBlue, c.expected.peFlags));
@@ -237,10 +237,10 @@ TEST(TgaReader, ColourMapBeyondSlot255IsRefusedOnlyWhenDecoding)
     const std::vector<BYTE> file = MakeTga(h, body);
 
     ImageBuffer described;
-    ASSERT_EQ(Read(described, file, FALSE), S_OK);
+    ASSERT_EQ(Read(described, file, false), S_OK);
     EXPECT_EQ(described.format, D3DFMT_P8);
     EXPECT_EQ(described.palette, nullptr);  // describing builds no palette
-    EXPECT_EQ(described.ownsPixels, FALSE);
+    EXPECT_FALSE(described.ownsPixels);
     ImageBuffer decoded;
     EXPECT_EQ(Read(decoded, file), E_FAIL);
 }
@@ -253,9 +253,9 @@ TEST(TgaReader, DescribingDoesNotLookAtPixelData)
     h.height = 100;
     const std::vector<BYTE> file = MakeTga(h, {});  // no pixel data at all
     ImageBuffer buffer;
-    ASSERT_EQ(Read(buffer, file, FALSE), S_OK);
+    ASSERT_EQ(Read(buffer, file, false), S_OK);
     EXPECT_EQ(buffer.width, 100u);
-    EXPECT_EQ(buffer.ownsPixels, FALSE);
+    EXPECT_FALSE(buffer.ownsPixels);
     ImageBuffer decoded;
     EXPECT_EQ(Read(decoded, file), E_FAIL);
 }
@@ -364,7 +364,7 @@ TEST(TgaReader, EveryTruncationOfARunLengthFileIsRefused)
         // An exact-size copy, so that the address sanitizer sees any read past the end.
         std::vector<BYTE> cut(file.begin(), file.begin() + std::ptrdiff_t(size));
         ImageBuffer buffer;
-        buffer.loadPixels = TRUE;
+        buffer.loadPixels = true;
         EXPECT_EQ(ReadTga(buffer, cut.data(), UINT(cut.size())), E_FAIL) << size;
     }
     ImageBuffer whole;

@@ -45,7 +45,7 @@ struct FormatInfo {
     UINT blockWidth, blockHeight;  // texels per block: 4x4 for DXT, 2x1 for YUV, else 1x1
     UINT bytesPerBlock;
     CodecFamily family;
-    BOOL deviceCandidate;  // may be offered as a substitute by the device search
+    bool deviceCandidate;  // may be offered as a substitute by the device search
 
     constexpr UINT alphaBits() const { return channelBits[1]; }
     constexpr UINT redBits() const { return channelBits[2]; }

@@ -15,7 +15,7 @@ constexpr bool IsLibraryFormat(D3DFORMAT f)
 }
 
 constexpr FormatInfo kFallbackFormat = {D3DFMT_UNKNOWN,    Rgb,  32, {0, 8, 8, 8, 8}, {0, 0, 0, 0, 0}, 1, 1, 4,
-                                        CodecFamily::None, FALSE};
+                                        CodecFamily::None, false};
 
 constexpr bool CodesAreUnique()
 {

@@ -54,8 +54,8 @@ HRESULT ReadLevel(ImageBuffer& level, ByteSpan& rest, D3DFORMAT format, const Dd
     // Both fit in 32 bits: a whole slice lies within a block whose size is a 32-bit count.
     level.rowPitch = UINT(size.rowPitch);
     level.slicePitch = UINT(size.slice);
-    level.ownsPixels = FALSE;
-    level.ownsPalette = FALSE;
+    level.ownsPixels = false;
+    level.ownsPalette = false;
     return S_OK;
 }
 

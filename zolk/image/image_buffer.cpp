@@ -16,8 +16,8 @@ void ImageBuffer::Release()
         FreeBytes(palette);
     pixels = nullptr;
     palette = nullptr;
-    ownsPixels = FALSE;
-    ownsPalette = FALSE;
+    ownsPixels = false;
+    ownsPalette = false;
     // Each link releases its own successors when it is destroyed.
     delete std::exchange(nextLevel, nullptr);
     delete std::exchange(nextFace, nullptr);
@@ -31,7 +31,7 @@ HRESULT ImageBuffer::AllocatePixels(std::size_t bytes)
     if (ownsPixels)
         FreeBytes(pixels);
     pixels = static_cast<BYTE*>(block);
-    ownsPixels = TRUE;
+    ownsPixels = true;
     return S_OK;
 }
 
@@ -45,7 +45,7 @@ HRESULT ImageBuffer::AllocatePalette()
         FreeBytes(palette);
     std::memset(block, 0xFF, kBytes);
     palette = static_cast<PALETTEENTRY*>(block);
-    ownsPalette = TRUE;
+    ownsPalette = true;
     return S_OK;
 }
 

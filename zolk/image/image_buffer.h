@@ -24,7 +24,7 @@ public:
     void Release();
 
     // Tries every reader in the fixed detection order on the whole block; see image_readers.h.
-    [[nodiscard]] HRESULT Decode(const void* data, UINT size, ZolkImageInfo* info, BOOL loadPixels);
+    [[nodiscard]] HRESULT Decode(const void* data, UINT size, ZolkImageInfo* info, bool loadPixels);
 
     // Describes a locked or laid-out region without copying; see image_buffer_attach.cpp.
     HRESULT Attach(const BlitEndpoint& endpoint);
@@ -50,9 +50,9 @@ public:
     D3DBOX box = {};  // the meant region, in texels relative to `pixels`
     UINT rowPitch = 0;  // for block formats: bytes from one row of 4x4 blocks to the next
     UINT slicePitch = 0;  // 0 when there is a single slice
-    BOOL ownsPixels = FALSE;
-    BOOL ownsPalette = FALSE;
-    BOOL loadPixels = FALSE;  // set by Decode before each reader: FALSE asks only for a description
+    bool ownsPixels = false;
+    bool ownsPalette = false;
+    bool loadPixels = false;  // set by Decode before each reader: false asks only for a description
     D3DRESOURCETYPE resourceType = D3DRTYPE_TEXTURE;  // consulted on the head only
     ZolkImageFileFormat fileFormat = ZOLK_IMAGE_FILE_BMP;  // consulted on the head only
     ImageBuffer* nextLevel = nullptr;  // next smaller mip level of the same face or volume

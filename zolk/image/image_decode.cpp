@@ -31,7 +31,7 @@ void SetWholeImageBoxes(ImageBuffer& head)
 }  // namespace
 
 HRESULT DecodeWithReaders(ImageBuffer& buffer, std::span<const ImageReaderEntry> readers, const void* data, UINT size,
-                          ZolkImageInfo* info, BOOL loadPixels)
+                          ZolkImageInfo* info, bool loadPixels)
 {
     const BYTE* bytes = static_cast<const BYTE*>(data);
     bool outOfMemory = false;
@@ -54,7 +54,7 @@ HRESULT DecodeWithReaders(ImageBuffer& buffer, std::span<const ImageReaderEntry>
     return outOfMemory ? E_OUTOFMEMORY : ZOLKERR_INVALIDDATA;
 }
 
-HRESULT ImageBuffer::Decode(const void* data, UINT size, ZolkImageInfo* info, BOOL loadPixels)
+HRESULT ImageBuffer::Decode(const void* data, UINT size, ZolkImageInfo* info, bool loadPixels)
 {
     return DecodeWithReaders(*this, kImageReaders, data, size, info, loadPixels);
 }

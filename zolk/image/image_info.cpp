@@ -29,7 +29,7 @@ ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT 
     if (!pSrcData)
         return D3DERR_INVALIDCALL;
     ImageBuffer buffer;
-    return buffer.Decode(pSrcData, SrcDataSize, pSrcInfo, FALSE);
+    return buffer.Decode(pSrcData, SrcDataSize, pSrcInfo, false);
 }
 
 ZOLK_API HRESULT WINAPI ZolkGetImageInfoFromFileA(LPCSTR pSrcFile, ZolkImageInfo* pSrcInfo)

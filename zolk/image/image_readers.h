@@ -33,6 +33,6 @@ inline constexpr ImageReaderEntry kImageReaders[] = {
 
 // ImageBuffer::Decode over another list of readers, so that the dispatching can be tested on its own.
 [[nodiscard]] HRESULT DecodeWithReaders(ImageBuffer& buffer, std::span<const ImageReaderEntry> readers,
-                                        const void* data, UINT size, ZolkImageInfo* info, BOOL loadPixels);
+                                        const void* data, UINT size, ZolkImageInfo* info, bool loadPixels);
 
 }  // namespace zolk

@@ -112,7 +112,7 @@ HRESULT ConvertBuffer(ImageBuffer& buffer, D3DFORMAT target)
     if (buffer.ownsPixels)
         FreeBytes(buffer.pixels);
     buffer.pixels = converted;
-    buffer.ownsPixels = TRUE;
+    buffer.ownsPixels = true;
     buffer.format = target;
     buffer.box = D3DBOX{0, 0, buffer.width, buffer.height, 0, buffer.depth};
     buffer.rowPitch = UINT(size.rowPitch);

@@ -23,7 +23,7 @@ template <class Name, class Use>
 HRESULT WithMappedResource(HMODULE module, Name name, Use&& use)
 {
     MappedResource resource;
-    ZOLK_TRY(resource.Open(module, name, TRUE));
+    ZOLK_TRY(resource.Open(module, name, true));
     return use(resource.Data(), resource.Size());
 }
 

@@ -5,7 +5,7 @@
 
 namespace zolk {
 
-HRESULT MappedResource::Open(HMODULE module, LPCSTR name, BOOL bitmapFirst)
+HRESULT MappedResource::Open(HMODULE module, LPCSTR name, bool bitmapFirst)
 {
     Close();
     HRSRC found = bitmapFirst ? FindResourceA(module, name, RT_BITMAP) : nullptr;
@@ -14,7 +14,7 @@ HRESULT MappedResource::Open(HMODULE module, LPCSTR name, BOOL bitmapFirst)
     return Load(module, found);
 }
 
-HRESULT MappedResource::Open(HMODULE module, LPCWSTR name, BOOL bitmapFirst)
+HRESULT MappedResource::Open(HMODULE module, LPCWSTR name, bool bitmapFirst)
 {
     Close();
     HRSRC found = bitmapFirst ? FindResourceW(module, name, RT_BITMAPW) : nullptr;

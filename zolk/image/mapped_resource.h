@@ -15,8 +15,8 @@ public:
     // Finds `name` (a string or an integer identifier) as a bitmap first when `bitmapFirst` is set,
     // then as raw data. Closes what the record held first. ZOLKERR_INVALIDDATA when the resource is
     // missing, empty or cannot be loaded.
-    [[nodiscard]] HRESULT Open(HMODULE module, LPCSTR name, BOOL bitmapFirst);
-    [[nodiscard]] HRESULT Open(HMODULE module, LPCWSTR name, BOOL bitmapFirst);
+    [[nodiscard]] HRESULT Open(HMODULE module, LPCSTR name, bool bitmapFirst);
+    [[nodiscard]] HRESULT Open(HMODULE module, LPCWSTR name, bool bitmapFirst);
 
     // Forgets the resource; module resources need no release of their own.
     HRESULT Close();

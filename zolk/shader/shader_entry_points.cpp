@@ -56,7 +56,7 @@ ZOLK_API HRESULT WINAPI ZolkAssembleShaderFromResourceA(HMODULE hSrcModule, LPCS
     const zolk::ShaderOutputs outputs = {ppConstants, ppCompiledShader, ppErrors};
     zolk::ClearShaderOutputs(outputs);
     zolk::MappedResource resource;
-    ZOLK_TRY(resource.Open(hSrcModule, pSrcResource, FALSE));
+    ZOLK_TRY(resource.Open(hSrcModule, pSrcResource, false));
     return Finish(zolk::AssembleShader(resource.Data(), resource.Size(), nullptr, 1, Flags, outputs));
 }
 
@@ -67,6 +67,6 @@ ZOLK_API HRESULT WINAPI ZolkAssembleShaderFromResourceW(HMODULE hSrcModule, LPCW
     const zolk::ShaderOutputs outputs = {ppConstants, ppCompiledShader, ppErrors};
     zolk::ClearShaderOutputs(outputs);
     zolk::MappedResource resource;
-    ZOLK_TRY(resource.Open(hSrcModule, pSrcResource, FALSE));
+    ZOLK_TRY(resource.Open(hSrcModule, pSrcResource, false));
     return Finish(zolk::AssembleShader(resource.Data(), resource.Size(), nullptr, 1, Flags, outputs));
 }
