@@ -179,6 +179,23 @@ TEST_F(LoadingTest, ASurfaceLoadedFromItselfReadsItsOldContents)
     }
 }
 
+// Whole rows that follow each other move as one block; shifted down by a row onto themselves they
+// must still read what was there before.
+TEST_F(LoadingTest, WholeRowsLoadedOntoThemselvesReadTheirOldContents)
+{
+    auto texture = Texture(8, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    auto surface = Level(texture.Get(), 0);
+    WriteTexels32(surface.Get(), Image(8, 4), 8);
+    const RECT from{0, 0, 8, 3}, to{0, 1, 8, 4};
+    ASSERT_EQ(
+        ZolkLoadSurfaceFromSurface(surface.Get(), nullptr, &to, surface.Get(), nullptr, &from, ZOLK_FILTER_NONE, 0),
+        S_OK);
+    const std::vector<DWORD> texels = ReadTexels32(surface.Get());
+    for (UINT y = 1; y < 4; ++y)
+        for (UINT x = 0; x < 8; ++x)
+            EXPECT_EQ(texels[y * 8 + x], Distinct(x, y - 1)) << x << "," << y;
+}
+
 TEST_F(LoadingTest, AVolumeLoadedFromItselfReadsItsOldContents)
 {
     auto texture = VolumeTexture(4, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);

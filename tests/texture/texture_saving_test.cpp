@@ -232,7 +232,7 @@ protected:
     static std::vector<LevelBytes> FileLevels(const std::vector<BYTE>& file, ZolkImageInfo& info)
     {
         ImageBuffer image;
-        EXPECT_EQ(image.Decode(file.data(), UINT(file.size()), &info, TRUE), S_OK);
+        EXPECT_EQ(image.Decode(file.data(), UINT(file.size()), &info, true), S_OK);
         std::vector<LevelBytes> levels;
         for (const ImageBuffer* face = &image; face; face = face->nextFace)
             for (const ImageBuffer* level = face; level; level = level->nextLevel)
@@ -431,7 +431,7 @@ TEST_F(SurfaceSaving, RefusalsLeaveNoFile)
 std::vector<DWORD> FileTexels(const std::vector<BYTE>& file, ZolkImageInfo& info)
 {
     ImageBuffer image;
-    EXPECT_EQ(image.Decode(file.data(), UINT(file.size()), &info, TRUE), S_OK);
+    EXPECT_EQ(image.Decode(file.data(), UINT(file.size()), &info, true), S_OK);
     std::vector<DWORD> texels(std::size_t(image.width) * image.height);
     BlitEndpoint source;
     source.pixels = image.pixels;

@@ -35,7 +35,7 @@ ZOLK_API HRESULT WINAPI ZolkLoadSurfaceFromFileInMemory(IDirect3DSurface8* pDest
     if (!pDestSurface || !pSrcData || SrcDataSize == 0)
         return D3DERR_INVALIDCALL;
     ImageBuffer image;
-    ZOLK_TRY(image.Decode(pSrcData, SrcDataSize, pSrcInfo, TRUE));
+    ZOLK_TRY(image.Decode(pSrcData, SrcDataSize, pSrcInfo, true));
     RECT source{LONG(image.box.Left), LONG(image.box.Top), LONG(image.box.Right), LONG(image.box.Bottom)};
     if (pSrcRect) {
         ZOLK_TRY(CheckSourceRect(*pSrcRect, image));
@@ -53,7 +53,7 @@ ZOLK_API HRESULT WINAPI ZolkLoadVolumeFromFileInMemory(IDirect3DVolume8* pDestVo
     if (!pDestVolume || !pSrcData || SrcDataSize == 0)
         return D3DERR_INVALIDCALL;
     ImageBuffer image;
-    ZOLK_TRY(image.Decode(pSrcData, SrcDataSize, pSrcInfo, TRUE));
+    ZOLK_TRY(image.Decode(pSrcData, SrcDataSize, pSrcInfo, true));
     D3DBOX source = image.box;
     if (pSrcBox) {
         ZOLK_TRY(CheckSourceBox(*pSrcBox, image));

@@ -248,7 +248,7 @@ HRESULT TextureFromFileWorker(IDirect3DDevice8* device, const void* data, UINT s
     if (!device || !data || size == 0)
         return D3DERR_INVALIDCALL;
     ImageBuffer image;
-    ZOLK_TRY(image.Decode(data, size, info, TRUE));
+    ZOLK_TRY(image.Decode(data, size, info, true));
     return TextureFromImage(device, image, request, paletteOut, texture);
 }
 
