@@ -93,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                : DrawTextA(dc, narrow.data(), count, &gdiRect, format);
     if (gdiHeight < 0 && !answersOffset)
         Fail("GDI gave a negative height");
-    if (calcRect)
+    // No text at all (a null pointer) is a failed call, which leaves the rectangle as it was.
+    const bool hasText = wide ? units.data() != nullptr : narrow.data() != nullptr;
+    if (calcRect && hasText)
         CheckCalcRect(rect, gdiRect, gdiHeight);
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);
